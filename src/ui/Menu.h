@@ -1,0 +1,161 @@
+// A menu screen: a background picture with buttons, sliders, edit boxes, images and texts,
+// laid out in an XML file read once at start. The game knows a menu only by its file, by
+// the action names its buttons and sliders return from HandleMessage, and by the names of
+// the items it asks about. Checkable buttons and sliders keep their states in config.ini,
+// section "OPTIONS", under their names.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/api/WinMessage.h"
+
+namespace lumora {
+
+class CSpriteManager;
+class MenuSounds;
+
+struct MenuButton {
+    char name[40];
+    char radioGroup[40];
+    char text[40];
+    char align[40];
+    char stretch[40];
+    float labelSize;  // set when drawn
+    float xc, yc, width, height;  // width and height follow the picture when stretch is "no"
+    char outImg[80];
+    char overImg[80];
+    char outImgChecked[80];  // non-empty: the button is checkable
+    char overImgChecked[80];
+    char action[40];
+    bool hovered;
+    int checked;
+};
+
+struct MenuText {
+    char stretch[40];
+    char name[40];
+    char text[100];
+    char align[40];
+    float xc, yc, size;
+    char font[72];
+};
+
+struct MenuImage {
+    char stretch[40];
+    float xc, yc, width, height;
+    char img[80];
+};
+
+struct MenuSlider {
+    char name[40];
+    float xc, yc;
+    // The pictures' pixel sizes as client fractions, set when drawn; until then the track
+    // has no area.
+    float trackWidth, trackHeight, thumbWidth, thumbHeight;
+    char outSliderImg[80];
+    char overSliderImg[80];
+    char outThumbImg[80];
+    char overThumbImg[80];
+    char action[40];
+    bool hovered;
+    float value;  // 0..1
+};
+
+struct MenuEdit {
+    char stretch[40];
+    char name[40];
+    char text[100];  // the current content
+    char align[40];
+    char blockedchars[80];
+    float xc, yc, size, maxlen;
+};
+
+class CMenu {
+public:
+    static constexpr unsigned kMaxButtons = 30;
+    static constexpr unsigned kMaxTexts = 45;
+    static constexpr unsigned kMaxImages = 20;
+    static constexpr unsigned kMaxSliders = 5;
+    static constexpr unsigned kMaxEdits = 3;
+    static constexpr unsigned kEditHardLimit = 20;  // an edit box never holds more
+
+    CMenu();
+    virtual ~CMenu();
+
+    // Reads the menu file (a game name under the game folder). False when it cannot be read
+    // or parsed; the menu then stays empty. Restores checked states and slider values from
+    // config.ini.
+    bool Load(const char* fileName);
+
+    // True when a button of that name is checked.
+    bool IsChecked(const char* name) const;
+    // Anchor and size of the first Text item of that name; 0.0 when there is none.
+    float GetTextX(const char* name) const;
+    float GetTextY(const char* name) const;
+    float GetTextSize(const char* name) const;
+
+    // Draws the menu: background, images, texts, edit boxes, buttons, sliders.
+    void Draw(CSpriteManager& sprites);
+
+    // Handles a window message with the pointer at (cursorX, cursorY) client pixels.
+    // Returns the action name of a clicked button or a moved slider, else "". The result
+    // stays valid as long as the menu.
+    const char* HandleMessage(const WinMessage& msg, int cursorX, int cursorY,
+                              CSpriteManager& sprites, MenuSounds& sounds);
+    // The same with the pointer read from the sprite manager's platform services.
+    const char* HandleMessage(const WinMessage& msg, CSpriteManager& sprites, MenuSounds& sounds);
+
+    // Sets every button of that name, applies its radio group and stores the state.
+    void SetChecked(const char* name, int state);
+    // Makes the button the checked one of its radio group (nothing stored).
+    void SelectRadio(unsigned index);
+    // True when the pointer is strictly inside the button's area.
+    static bool HitButton(const MenuButton& button, int px, int py, int clientW, int clientH);
+    // The pointer's position along the track (0..1) when strictly inside it, else -1.
+    static float HitSlider(const MenuSlider& slider, int px, int py, int clientW, int clientH);
+
+    // Read access to the items, for the game and for tests.
+    const char* BgImage() const { return bgImage_; }
+    float BgX() const { return xc_; }
+    float BgY() const { return yc_; }
+    float BgWidth() const { return width_; }
+    float BgHeight() const { return height_; }
+    const char* ClickSound() const { return clickSound_; }
+    const char* OverSound() const { return overSound_; }
+    const char* ButtonFont() const { return buttonFont_; }
+    const char* ButtonOverFont() const { return buttonOverFont_; }
+    unsigned ButtonCount() const { return buttonCount_; }
+    unsigned TextCount() const { return textCount_; }
+    unsigned ImageCount() const { return imageCount_; }
+    unsigned SliderCount() const { return sliderCount_; }
+    unsigned EditCount() const { return editCount_; }
+    const MenuButton& Button(unsigned i) const { return buttons_[i]; }
+    const MenuText& Text(unsigned i) const { return texts_[i]; }
+    const MenuImage& Image(unsigned i) const { return images_[i]; }
+    const MenuSlider& Slider(unsigned i) const { return sliders_[i]; }
+    const MenuEdit& Edit(unsigned i) const { return edits_[i]; }
+
+private:
+    void Clear();
+    void PlaySound(MenuSounds& sounds, const char* file) const;
+    const MenuText* FindText(const char* name) const;
+
+    char bgImage_[80];
+    float xc_, yc_, width_, height_;
+    char clickSound_[80];
+    char overSound_[80];
+    char buttonFont_[70];
+    char buttonOverFont_[70];
+    MenuButton buttons_[kMaxButtons];
+    unsigned buttonCount_;
+    MenuText texts_[kMaxTexts];
+    unsigned textCount_;
+    MenuImage images_[kMaxImages];
+    unsigned imageCount_;
+    MenuSlider sliders_[kMaxSliders];
+    unsigned sliderCount_;
+    MenuEdit edits_[kMaxEdits];
+    unsigned editCount_;
+};
+
+}  // namespace lumora
