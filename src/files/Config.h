@@ -1,0 +1,31 @@
+// Settings in config.ini of the game folder, read and written key by key at the moment they
+// are needed or changed; nothing is cached. Same rules as every INI file (files/Ini.h).
+#pragma once
+
+// Reads section/key of config.ini. out (255 bytes) gets the value or "" when absent.
+// True when the key is present with a non-empty value.
+bool ReadConfigString(const char* section, const char* key, char* out);
+
+// Writes section/key of config.ini, creating the file, section or key when missing.
+bool WriteConfigString(const char* section, const char* key, const char* text);
+
+// Reads a number: false (out untouched) when absent; else the leading decimal number of the
+// value (0 when there is none) as a float.
+bool ReadConfigFloat(const char* section, const char* key, float& out);
+
+// As ReadConfigFloat, truncated toward zero (and kept inside the int range).
+bool ReadConfigInt(const char* section, const char* key, int& out);
+
+// Writes a number the way the game stores them: fractions with "%f", integers with "%d".
+bool WriteConfigFloat(const char* section, const char* key, float value);
+bool WriteConfigInt(const char* section, const char* key, int value);
+
+// Reads a fixed-size record stored with WriteProfileStruct in an INI file of the game folder.
+// True only when the value holds exactly size bytes with a valid checksum; data is left
+// untouched otherwise.
+bool ReadProfileStruct(const char* section, const char* key, void* data, unsigned size,
+                       const char* file);
+
+// Stores a record as hex digits plus checksum in an INI file of the game folder.
+bool WriteProfileStruct(const char* section, const char* key, void* data, unsigned size,
+                        const char* file);

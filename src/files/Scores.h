@@ -1,0 +1,66 @@
+// The ten best scores of each game, ten tables of ten rows, kept in scores.ini of the game
+// folder: section "HIGH SCORES", key "Data", the 3600 bytes of all tables (36 bytes a row:
+// 32-byte zero-terminated name, then the score as unsigned 32-bit little-endian), written
+// as profile-structure hex digits with the checksum.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/api/WinMessage.h"
+
+struct ScoreEntry {
+    char name[32] = {};
+    uint32_t score = 0;
+};
+
+class CScores {
+public:
+    static constexpr int kTables = 10;
+    static constexpr int kRows = 10;
+    static constexpr int kMaxNameLength = 16;
+    static constexpr unsigned kEntryBytes = 36;
+    static constexpr unsigned kDataBytes = kTables * kRows * kEntryBytes;  // 3600
+    static constexpr const char* kFileName = "scores.ini";
+
+    CScores();
+    virtual ~CScores();
+
+    // Reads all tables from scores.ini. On any failure the tables are zeroed and false is
+    // returned; a file that exists but cannot be read is first kept beside it under a new
+    // name, with a "WARNING" log entry.
+    bool LoadScores();
+    // Writes all tables; returns the write's success.
+    bool SaveScores();
+    // Makes index the current table; ignored above 9.
+    void SetTable(unsigned index);
+    // True when score enters the current table: it is inserted with an empty name and name
+    // entry becomes active. A score equal to one in the table goes below it; 0 never enters.
+    bool AddScore(uint32_t score);
+    // While name entry is active: Escape drops the unsaved row (reloads the file), Enter
+    // saves a non-empty name, Backspace removes a character, typed characters (no control
+    // characters) are appended up to 16. Returns true when it acted on the message.
+    bool HandleNameInput(const lumora::WinMessage& msg);
+    // Zeroes all ten tables, ends name entry and saves.
+    void ClearAll();
+
+    // Ends name entry without saving (the menu actions of the high-score screen).
+    void EndNameEntry() { nameEntry_ = 0; }
+
+    int GetCurrentTable() const { return currentTable_; }
+    // Row 0..9 of the current table (row 0 is the best).
+    const ScoreEntry& GetRow(int row) const;
+    const ScoreEntry& GetEntry(int table, int row) const;
+    bool IsNameEntryActive() const { return nameEntry_ != 0; }
+    // Row of the latest insertion; 10 when the last score did not qualify.
+    int GetNewRow() const { return newRow_; }
+
+    // The 3600-byte image of all tables as stored in scores.ini, and back.
+    void ToBytes(unsigned char* out) const;
+    void FromBytes(const unsigned char* in);
+
+private:
+    ScoreEntry tables_[kTables][kRows];
+    int32_t currentTable_ = 0;
+    int32_t nameEntry_ = 0;
+    int32_t newRow_ = 10;
+};
