@@ -1,0 +1,84 @@
+// The player's keys and mouse.
+#include "game/Controls.h"
+
+#include "game/Rules.h"
+
+namespace lumora {
+
+namespace {
+// Virtual keys the game uses beyond those of WinMessage.h.
+constexpr uint32_t kVkClear = 0x0C;  // keypad 5 with Num Lock off
+constexpr uint32_t kVkNumpad5 = VK_NUMPAD0 + 5;
+constexpr uint32_t kVkP = 'P';
+
+bool PieceObeys(const GameState& g) { return g.piece.active && !g.piece.entering; }
+
+void TurnOrCycle(GameState& g) {
+    if (g.kind == GameKind::Classic)
+        RotatePiece(g);
+    else
+        CycleColours(g);
+}
+
+// One arrow key's auto-repeat: a move at once, the second after 0.225 s, then one every
+// 0.025 s, never more than one per frame.
+void PollArrow(GameState& g, const GameServices& services, uint32_t vk, int32_t& count, float& lastTime,
+               void (*move)(GameState&)) {
+    if (!services.IsKeyDown(vk)) {
+        count = 0;
+        return;
+    }
+    const float since = g.now - lastTime;
+    const bool due = (count == 1) ? since >= kRepeatFirstDelay : since >= kRepeatInterval;
+    if (!due) return;
+    count += 1;
+    lastTime = g.now;
+    move(g);
+}
+}  // namespace
+
+void PollHeldKeys(GameState& g, GameServices& services) {
+    PollArrow(g, services, VK_RIGHT, g.rightRepeatCount, g.lastRightTime, MoveRight);
+    PollArrow(g, services, VK_LEFT, g.leftRepeatCount, g.lastLeftTime, MoveLeft);
+}
+
+void ApplyDropSpeed(GameState& g, const GameServices& services) {
+    if (PieceObeys(g)) {
+        const bool soft = services.IsKeyDown(VK_DOWN) || services.IsKeyDown(VK_LBUTTON);
+        g.fallSpeed = soft ? g.dropSpeed / 2.0f : LevelFallSpeed(g.level);
+    }
+    if (g.piece.hardDrop) g.fallSpeed = g.dropSpeed;
+}
+
+void HandleGameKey(GameState& g, GameServices& services, const WinMessage& msg) {
+    if (msg.message != WM_KEYDOWN || services.GetScreenState() != ScreenState::Playing) return;
+    const uint32_t vk = static_cast<uint32_t>(msg.wParam);
+    if (PieceObeys(g)) {
+        if (vk == VK_UP || vk == kVkClear || vk == kVkNumpad5) TurnOrCycle(g);
+        if (vk == VK_SPACE || vk == VK_RETURN) g.piece.hardDrop = true;
+    }
+    if (vk == VK_ESCAPE || vk == VK_BACK || vk == kVkP || vk == VK_PAUSE) {
+        services.SetScreenState(ScreenState::Paused);
+        g.pauseTime = g.now;
+    }
+}
+
+void HandleMouseMove(GameState& g, GameServices& services, const WinMessage& msg, int cursorX) {
+    if (msg.message != WM_MOUSEMOVE || services.GetScreenState() != ScreenState::Playing) return;
+    if (cursorX < g.pieceScreenX - kMouseDeadZone)
+        MoveLeft(g);
+    else if (cursorX > g.pieceScreenX + kMouseDeadZone)
+        MoveRight(g);
+}
+
+void HandleRightButton(GameState& g, const WinMessage& msg) {
+    if (msg.message == WM_RBUTTONDOWN && PieceObeys(g)) TurnOrCycle(g);
+}
+
+void HandlePlayerControls(GameState& g, GameServices& services, const WinMessage& msg, int cursorX) {
+    HandleMouseMove(g, services, msg, cursorX);
+    HandleRightButton(g, msg);
+    HandleGameKey(g, services, msg);
+}
+
+}  // namespace lumora
