@@ -1,10 +1,11 @@
 // Drawing of the high-score table shown on the high-score screen.
 #pragma once
 
+class CScores;  // files/Scores.h
+
 namespace lumora {
 
 class CSpriteManager;
-class CScores;
 
 // Draws the ten rows of the current table at y = topY + i x size x 1.25 (i = 1..10): the rank
 // at xRank, the name at xName and the score at xScore, each the left end of a text of height

@@ -1,0 +1,354 @@
+// A menu at run time: drawing every frame and the handling of pointer, click and typing
+// messages. Menus report only through the action names they return and the option states
+// they write to config.ini.
+#include "ui/Menu.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "files/Config.h"
+#include "ui/MenuSounds.h"
+#include "ui/SpriteManager.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr const char* kNoAction = "";
+
+bool IsNo(const char* stretch) { return std::strcmp(stretch, "no") == 0; }
+
+// DrawString options of a text or edit box: centred unless "left" or "right", at the font's
+// pixel size when stretch is "no".
+unsigned TextOptions(const char* align, const char* stretch) {
+    unsigned options = CSpriteManager::AlignCentre;
+    if (std::strcmp(align, "left") == 0)
+        options = 0;
+    else if (std::strcmp(align, "right") == 0)
+        options = CSpriteManager::AlignRight;
+    if (IsNo(stretch)) options |= CSpriteManager::PixelSize;
+    return options;
+}
+
+// True when p lies strictly between the truncated pixel edges of [lo, lo + extent].
+bool StrictlyInside(int p, float lo, float extent, int client) {
+    const double a = std::trunc(static_cast<double>(lo) * client);
+    const double b = std::trunc(static_cast<double>(lo + extent) * client);
+    return a < p && p < b;
+}
+
+// Pixel size of a picture as client fractions; 0, 0 when it has none.
+void PictureFractions(CSpriteManager& sprites, TextureHandle texture, int cw, int ch, float& w,
+                      float& h) {
+    uint32_t tw = 0, th = 0;
+    sprites.GetTextureSize(texture, tw, th);
+    w = cw > 0 ? static_cast<float>(tw) / static_cast<float>(cw) : 0.0f;
+    h = ch > 0 ? static_cast<float>(th) / static_cast<float>(ch) : 0.0f;
+}
+
+TextureHandle Picture(CSpriteManager& sprites, const char* name) {
+    return name[0] != '\0' ? sprites.GetTexture(name) : 0;
+}
+
+void WriteOptionInt(const char* name, int value) {
+    if (name[0] == '\0') return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    WriteConfigString("OPTIONS", name, text);
+}
+
+void WriteOptionFloat(const char* name, float value) {
+    if (name[0] == '\0') return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    WriteConfigString("OPTIONS", name, text);
+}
+
+// The most characters an edit box accepts: maxlen as a whole number, never above the hard
+// limit; an absent or negative maxlen accepts nothing.
+int EditLimit(float maxlen) {
+    if (!(maxlen > 0)) return 0;
+    if (maxlen >= static_cast<float>(CMenu::kEditHardLimit))
+        return static_cast<int>(CMenu::kEditHardLimit);
+    return static_cast<int>(maxlen);
+}
+
+}  // namespace
+
+CMenu::CMenu() { Clear(); }
+CMenu::~CMenu() = default;
+
+void CMenu::Clear() {
+    bgImage_[0] = clickSound_[0] = overSound_[0] = buttonFont_[0] = buttonOverFont_[0] = '\0';
+    xc_ = yc_ = width_ = height_ = 0;
+    std::memset(buttons_, 0, sizeof buttons_);
+    std::memset(texts_, 0, sizeof texts_);
+    std::memset(images_, 0, sizeof images_);
+    std::memset(sliders_, 0, sizeof sliders_);
+    std::memset(edits_, 0, sizeof edits_);
+    buttonCount_ = textCount_ = imageCount_ = sliderCount_ = editCount_ = 0;
+}
+
+bool CMenu::IsChecked(const char* name) const {
+    for (unsigned i = 0; i < buttonCount_; ++i)
+        if (std::strcmp(buttons_[i].name, name) == 0 && buttons_[i].checked != 0) return true;
+    return false;
+}
+
+const MenuText* CMenu::FindText(const char* name) const {
+    for (unsigned i = 0; i < textCount_; ++i)
+        if (std::strcmp(texts_[i].name, name) == 0) return &texts_[i];
+    return nullptr;
+}
+
+float CMenu::GetTextX(const char* name) const {
+    const MenuText* t = FindText(name);
+    return t ? t->xc : 0.0f;
+}
+float CMenu::GetTextY(const char* name) const {
+    const MenuText* t = FindText(name);
+    return t ? t->yc : 0.0f;
+}
+float CMenu::GetTextSize(const char* name) const {
+    const MenuText* t = FindText(name);
+    return t ? t->size : 0.0f;
+}
+
+void CMenu::Draw(CSpriteManager& sprites) {
+    int cw = 0, ch = 0;
+    sprites.GetClientSize(cw, ch);
+    constexpr unsigned kAlpha = CSpriteManager::AlphaBlend;
+    constexpr unsigned kNatural = CSpriteManager::NaturalSize;
+
+    if (bgImage_[0] != '\0')
+        sprites.DrawSprite(sprites.GetTexture(bgImage_), xc_, yc_, width_, height_, 0, 0, 1, 1,
+                           kWhite, kAlpha);
+
+    for (unsigned i = 0; i < imageCount_; ++i) {
+        const MenuImage& im = images_[i];
+        sprites.DrawSprite(Picture(sprites, im.img), im.xc, im.yc, im.width, im.height, 0, 0, 1,
+                           1, kWhite, kAlpha | (IsNo(im.stretch) ? kNatural : 0));
+    }
+
+    for (unsigned i = 0; i < textCount_; ++i) {
+        const MenuText& t = texts_[i];
+        if (t.text[0] == '\0') continue;
+        const unsigned options = TextOptions(t.align, t.stretch);
+        if (t.font[0] != '\0') {
+            char previous[256];
+            std::snprintf(previous, sizeof previous, "%s", sprites.GetFontName());
+            sprites.LoadFont(t.font);
+            sprites.DrawString(t.xc, t.yc, t.size, kWhite, options, t.text);
+            sprites.LoadFont(previous);
+        } else {
+            sprites.DrawString(t.xc, t.yc, t.size, kWhite, options, t.text);
+        }
+    }
+
+    if (editCount_ > 0) {
+        // The caret blinks: half a second on, half a second off.
+        const uint32_t t = sprites.Platform() ? sprites.Platform()->TimeMs() : 0;
+        const char caret = ((t / 500) % 2 == 0) ? '_' : ' ';
+        for (unsigned i = 0; i < editCount_; ++i) {
+            const MenuEdit& ed = edits_[i];
+            char shown[sizeof ed.text + 1];
+            std::snprintf(shown, sizeof shown, "%s%c", ed.text, caret);
+            sprites.DrawString(ed.xc, ed.yc, ed.size, kWhite, TextOptions(ed.align, ed.stretch),
+                               shown);
+        }
+    }
+
+    char previousFont[256];
+    std::snprintf(previousFont, sizeof previousFont, "%s", sprites.GetFontName());
+    for (unsigned i = 0; i < buttonCount_; ++i) {
+        MenuButton& b = buttons_[i];
+        const char* picture;
+        const char* font;
+        if (b.checked) {
+            picture = b.hovered ? b.overImgChecked : b.outImgChecked;
+            font = buttonOverFont_;
+        } else {
+            picture = b.hovered ? b.overImg : b.outImg;
+            font = b.hovered ? buttonOverFont_ : buttonFont_;
+        }
+        if (font[0] != '\0') sprites.LoadFont(font);
+
+        const bool natural = IsNo(b.stretch);
+        const TextureHandle texture = Picture(sprites, picture);
+        b.labelSize = 0.04f;
+        if (natural) {
+            // The click area follows the picture shown.
+            PictureFractions(sprites, texture, cw, ch, b.width, b.height);
+            uint32_t fw = 0, fh = 0;
+            sprites.GetTextureSize(sprites.FontTexture(), fw, fh);
+            const int rows = sprites.FontRows();
+            b.labelSize = (ch > 0 && rows > 0)
+                              ? std::trunc(static_cast<float>(fh) / static_cast<float>(rows)) /
+                                    static_cast<float>(ch)
+                              : 0.0f;
+        }
+        if (picture[0] != '\0')
+            sprites.DrawSprite(texture, b.xc, b.yc, b.width, b.height, 0, 0, 1, 1, kWhite,
+                               kAlpha | (natural ? kNatural : 0));
+        if (b.text[0] != '\0') {
+            float x = b.xc;
+            unsigned options = CSpriteManager::AlignCentre;
+            if (std::strcmp(b.align, "left") == 0) {
+                x = b.xc + b.width;
+                options = 0;
+            } else if (std::strcmp(b.align, "right") == 0) {
+                x = b.xc - b.width;
+                options = CSpriteManager::AlignRight;
+            }
+            if (natural) options |= CSpriteManager::PixelSize;
+            sprites.DrawString(x, b.yc, b.labelSize, kWhite, options, b.text);
+        }
+    }
+    sprites.LoadFont(previousFont);
+
+    for (unsigned i = 0; i < sliderCount_; ++i) {
+        MenuSlider& s = sliders_[i];
+        const TextureHandle track =
+            Picture(sprites, s.hovered ? s.overSliderImg : s.outSliderImg);
+        const TextureHandle thumb = Picture(sprites, s.hovered ? s.overThumbImg : s.outThumbImg);
+        PictureFractions(sprites, track, cw, ch, s.trackWidth, s.trackHeight);
+        PictureFractions(sprites, thumb, cw, ch, s.thumbWidth, s.thumbHeight);
+        sprites.DrawSprite(track, s.xc, s.yc, 0, 0, 0, 0, 1, 1, kWhite, kAlpha | kNatural);
+        sprites.DrawSprite(thumb, s.xc - s.trackWidth / 2 + s.value * s.trackWidth, s.yc, 0, 0, 0,
+                           0, 1, 1, kWhite, kAlpha | kNatural);
+    }
+}
+
+bool CMenu::HitButton(const MenuButton& b, int px, int py, int clientW, int clientH) {
+    const float left = b.xc - b.width / 2;
+    const float top = b.yc - b.height / 2;
+    return StrictlyInside(px, left, b.width, clientW) && StrictlyInside(py, top, b.height, clientH);
+}
+
+float CMenu::HitSlider(const MenuSlider& s, int px, int py, int clientW, int clientH) {
+    const float left = s.xc - s.trackWidth / 2;
+    const float top = s.yc - s.trackHeight / 2;
+    if (!StrictlyInside(px, left, s.trackWidth, clientW) ||
+        !StrictlyInside(py, top, s.trackHeight, clientH))
+        return -1.0f;
+    return (static_cast<float>(px) / static_cast<float>(clientW) - left) / s.trackWidth;
+}
+
+void CMenu::PlaySound(MenuSounds& sounds, const char* file) const {
+    if (file[0] == '\0') return;
+    const int sample = sounds.FindOrLoadSample(file);
+    if (sample >= 0) sounds.PlaySample(sample, 1.0f);
+}
+
+const char* CMenu::HandleMessage(const WinMessage& msg, CSpriteManager& sprites,
+                                 MenuSounds& sounds) {
+    int x = 0, y = 0;
+    if (sprites.Platform() != nullptr) sprites.Platform()->GetCursorPos(x, y);
+    return HandleMessage(msg, x, y, sprites, sounds);
+}
+
+const char* CMenu::HandleMessage(const WinMessage& msg, int px, int py, CSpriteManager& sprites,
+                                 MenuSounds& sounds) {
+    int cw = 0, ch = 0;
+    sprites.GetClientSize(cw, ch);
+
+    switch (msg.message) {
+    case WM_MOUSEMOVE: {
+        for (unsigned i = 0; i < buttonCount_; ++i) {
+            MenuButton& b = buttons_[i];
+            if (HitButton(b, px, py, cw, ch)) {
+                if (!b.hovered) PlaySound(sounds, overSound_);
+                b.hovered = true;
+            } else {
+                b.hovered = false;
+            }
+        }
+        for (unsigned i = 0; i < sliderCount_; ++i) {
+            MenuSlider& s = sliders_[i];
+            const float position = HitSlider(s, px, py, cw, ch);
+            if (position >= 0.0f && position <= 1.0f) {
+                if (!s.hovered) PlaySound(sounds, overSound_);
+                s.hovered = true;
+                // Dragging: the value follows the pointer while the button is held.
+                if (sprites.Platform() != nullptr && sprites.Platform()->IsLeftButtonDownNow()) {
+                    s.value = position;
+                    WriteOptionFloat(s.name, s.value);
+                    return s.action;
+                }
+            } else {
+                s.hovered = false;
+            }
+        }
+        return kNoAction;
+    }
+    case WM_LBUTTONDOWN: {
+        for (unsigned i = 0; i < buttonCount_; ++i) {
+            MenuButton& b = buttons_[i];
+            if (!HitButton(b, px, py, cw, ch)) continue;
+            PlaySound(sounds, clickSound_);
+            if (b.outImgChecked[0] != '\0') {
+                b.checked = b.checked ? 0 : 1;
+                WriteOptionInt(b.name, b.checked);
+            }
+            SelectRadio(i);
+            return b.action;
+        }
+        for (unsigned i = 0; i < sliderCount_; ++i) {
+            MenuSlider& s = sliders_[i];
+            const float position = HitSlider(s, px, py, cw, ch);
+            if (position < 0.0f || position > 1.0f) continue;
+            PlaySound(sounds, clickSound_);
+            s.value = position;
+            WriteOptionFloat(s.name, s.value);
+            return s.action;
+        }
+        return kNoAction;
+    }
+    case WM_KEYDOWN:
+        if (msg.wParam == VK_BACK) {
+            for (unsigned i = 0; i < editCount_; ++i) {
+                const size_t n = std::strlen(edits_[i].text);
+                if (n == 0) continue;
+                edits_[i].text[n - 1] = '\0';
+                break;
+            }
+        }
+        return kNoAction;
+    case WM_CHAR: {
+        const char c = static_cast<char>(msg.wParam & 0xFF);
+        for (unsigned i = 0; i < editCount_; ++i) {
+            MenuEdit& ed = edits_[i];
+            if (sprites.GetGlyphIndex(c) < 0 && c != ' ') return kNoAction;
+            if (std::strchr(ed.blockedchars, c) != nullptr) return kNoAction;
+            const size_t n = std::strlen(ed.text);
+            if (n >= kEditHardLimit || static_cast<int>(n) >= EditLimit(ed.maxlen)) continue;
+            ed.text[n] = c;
+            ed.text[n + 1] = '\0';
+        }
+        return kNoAction;
+    }
+    default:
+        return kNoAction;
+    }
+}
+
+void CMenu::SelectRadio(unsigned index) {
+    if (index >= kMaxButtons || buttons_[index].radioGroup[0] == '\0') return;
+    const char* group = buttons_[index].radioGroup;
+    for (unsigned i = 0; i < buttonCount_; ++i)
+        if (i != index && std::strcmp(buttons_[i].radioGroup, group) == 0) buttons_[i].checked = 0;
+    buttons_[index].checked = 1;
+}
+
+void CMenu::SetChecked(const char* name, int state) {
+    for (unsigned i = 0; i < buttonCount_; ++i) {
+        if (std::strcmp(buttons_[i].name, name) != 0) continue;
+        buttons_[i].checked = state;
+        SelectRadio(i);
+        WriteOptionInt(buttons_[i].name, buttons_[i].checked);
+    }
+}
+
+}  // namespace lumora

@@ -1,0 +1,124 @@
+// String drawing: a text is a language key first and literal text second; one that names a
+// PNG or TGA file is drawn as that picture, so a menu caption can be an image.
+#include <cstdio>
+#include <cstring>
+
+#include "files/Language.h"
+#include "ui/SpriteManager.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr size_t kMaxChars = 255;  // a string draws at most this many characters
+
+bool NamesImage(const char* s) {
+    return std::strstr(s, ".png") != nullptr || std::strstr(s, ".tga") != nullptr;
+}
+
+}  // namespace
+
+void CSpriteManager::DrawString(float x, float y, float size, uint32_t colour, unsigned options,
+                                const char* text) {
+    if (text == nullptr) return;
+    char str[kMaxChars + 1];
+    const char* translated = LanguageString(text);
+    std::snprintf(str, sizeof str, "%s", translated[0] != '\0' ? translated : text);
+    if (NamesImage(str))
+        DrawImageString(x, y, size, colour, options, str);
+    else
+        DrawTextString(x, y, size, colour, options, str);
+}
+
+void CSpriteManager::DrawImageString(float x, float y, float size, uint32_t colour,
+                                     unsigned options, const char* name) {
+    const TextureHandle texture = GetTexture(name);
+    if (texture == 0) return;
+    uint32_t tw = 0, th = 0;
+    GetTextureSize(texture, tw, th);
+    int cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    if (tw == 0 || th == 0 || cw <= 0 || ch <= 0) return;
+
+    float height = size;
+    // Keep the picture's proportions on screen whatever the window's shape.
+    float width = size * (static_cast<float>(tw) / static_cast<float>(th)) *
+                  (static_cast<float>(ch) / static_cast<float>(cw));
+    if (options & PixelSize) {
+        width = static_cast<float>(tw) / static_cast<float>(cw);
+        height = static_cast<float>(th) / static_cast<float>(ch);
+    }
+    float offset = width / 2;
+    if (options & AlignRight)
+        offset = -width / 2;
+    else if (options & AlignCentre)
+        offset = 0;
+    DrawSprite(texture, x + offset, y, width, height, 0, 0, 1, 1, colour,
+               AlphaBlend | ((options & PixelSize) ? NaturalSize : 0));
+}
+
+void CSpriteManager::DrawTextString(float x, float y, float size, uint32_t colour,
+                                    unsigned options, const char* str) {
+    if (fontTexture_ == 0 || device_ == nullptr) return;
+    uint32_t tw = 0, th = 0;
+    GetTextureSize(fontTexture_, tw, th);
+    int cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    if (tw == 0 || th == 0 || cw <= 0 || ch <= 0) return;
+
+    const float columns = static_cast<float>(columns_);
+    const float rows = static_cast<float>(rows_);
+    const float cellW = static_cast<float>(tw) / columns;
+    const float cellH = static_cast<float>(th) / rows;
+    // K: a cell's width in client fractions, so that a cell keeps its pixel proportions.
+    const float K = (options & PixelSize)
+                        ? cellW / static_cast<float>(cw)
+                        : size * (cellW / static_cast<float>(cw)) / (cellH / static_cast<float>(ch));
+
+    int glyph[kMaxChars];
+    float advance[kMaxChars];
+    const size_t n = std::strlen(str);
+    float total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        glyph[i] = GetGlyphIndex(str[i]);
+        advance[i] = glyph[i] >= 0 ? K * GlyphWidth(glyph[i]) : K / 2;
+        total += advance[i];
+    }
+
+    float anchor = x;
+    if (options & AlignRight)
+        anchor = x - total;
+    else if (options & AlignCentre)
+        anchor = x - total / 2;
+
+    const unsigned spriteOptions = (options & PixelSize) ? NaturalSize : 0;
+    RenderDevice& dev = *device_;
+    float pen = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (glyph[i] < 0) {
+            pen += K / 2;
+            continue;
+        }
+        pen += (i == 0) ? advance[0] / 2 : (advance[i - 1] + advance[i]) / 2;
+
+        const int g = glyph[i];
+        const float r = static_cast<float>(g / columns_);
+        const float c = static_cast<float>(g % columns_);
+        // The 6 % strip at the right and the 8 % strip at the top of a cell stay hidden.
+        const float uLeft = c / columns;
+        const float uRight = (c + 1 - 0.06f) / columns;
+        const float vTop = (r + 0.08f) / rows;
+        const float vBottom = (r + 1) / rows;
+
+        dev.SetRenderState(RenderState::AlphaBlendEnable, 1);
+        dev.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+        dev.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        dev.SetTextureStageState(TextureStageState::ColorOp, OpModulate);
+        dev.SetTextureStageState(TextureStageState::AlphaOp, OpModulate);
+        DrawSprite(fontTexture_, anchor + pen, y, K, size, uLeft, vTop, uRight, vBottom, colour,
+                   spriteOptions);
+        dev.SetRenderState(RenderState::AlphaBlendEnable, 0);
+    }
+}
+
+}  // namespace lumora
