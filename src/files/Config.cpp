@@ -1,10 +1,96 @@
 #include "files/Config.h"
+
+#include <cmath>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "files/Ini.h"
-bool ReadConfigString(const char* s, const char* k, char* out) { return IniReadString("config.ini", s, k, out); }
-bool WriteConfigString(const char* s, const char* k, const char* t) { return IniWriteString("config.ini", s, k, t); }
-bool ReadConfigFloat(const char*, const char*, float&) { return false; }
-bool ReadConfigInt(const char*, const char*, int&) { return false; }
-bool WriteConfigFloat(const char*, const char*, float) { return false; }
-bool WriteConfigInt(const char*, const char*, int) { return false; }
-bool ReadProfileStruct(const char*, const char*, void*, unsigned, const char*) { return false; }
-bool WriteProfileStruct(const char*, const char*, void*, unsigned, const char*) { return false; }
+
+namespace {
+
+constexpr const char* kConfigFile = "config.ini";
+
+// The leading decimal number of a value, 0 when there is none (as the C library's atof
+// reads it, but always with '.' as the decimal point and without hex or inf/nan forms).
+double LeadingNumber(const char* s) {
+    while (*s == ' ' || *s == '\t') ++s;
+    const char* p = s;
+    std::string digits;
+    if (*p == '+' || *p == '-') digits.push_back(*p++);
+    bool any = false;
+    while (*p >= '0' && *p <= '9') { digits.push_back(*p++); any = true; }
+    if (*p == '.') {
+        digits.push_back(*p++);
+        while (*p >= '0' && *p <= '9') { digits.push_back(*p++); any = true; }
+    }
+    if (!any) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        std::string exponent = "e";
+        if (*q == '+' || *q == '-') exponent.push_back(*q++);
+        if (*q >= '0' && *q <= '9') {
+            while (*q >= '0' && *q <= '9') exponent.push_back(*q++);
+            digits += exponent;
+        }
+    }
+    // strtod on this restricted text; the digits are plain ASCII so only the decimal point
+    // could depend on the locale, and the game never changes it from "C".
+    return std::strtod(digits.c_str(), nullptr);
+}
+
+}  // namespace
+
+bool ReadConfigString(const char* section, const char* key, char* out) {
+    return IniReadString(kConfigFile, section, key, out);
+}
+
+bool WriteConfigString(const char* section, const char* key, const char* text) {
+    return IniWriteString(kConfigFile, section, key, text);
+}
+
+bool ReadConfigFloat(const char* section, const char* key, float& out) {
+    char value[kIniMaxValue + 1];
+    if (!ReadConfigString(section, key, value)) return false;
+    out = static_cast<float>(LeadingNumber(value));
+    return true;
+}
+
+bool ReadConfigInt(const char* section, const char* key, int& out) {
+    char value[kIniMaxValue + 1];
+    if (!ReadConfigString(section, key, value)) return false;
+    double v = std::trunc(LeadingNumber(value));
+    if (std::isnan(v)) v = 0;
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool WriteConfigFloat(const char* section, const char* key, float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return WriteConfigString(section, key, text);
+}
+
+bool WriteConfigInt(const char* section, const char* key, int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", value);
+    return WriteConfigString(section, key, text);
+}
+
+bool ReadProfileStruct(const char* section, const char* key, void* data, unsigned size,
+                       const char* file) {
+    if (!file || (!data && size)) return false;
+    std::string value;
+    if (!IniReadValue(file, section, key, value)) return false;
+    return IniDecodeStruct(value, data, size);
+}
+
+bool WriteProfileStruct(const char* section, const char* key, void* data, unsigned size,
+                        const char* file) {
+    if (!file || (!data && size)) return false;
+    std::string text = IniEncodeStruct(data, size);
+    return IniWriteString(file, section, key, text.c_str());
+}

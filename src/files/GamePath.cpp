@@ -1,14 +1,83 @@
 #include "files/GamePath.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
 namespace {
+
 std::string g_folder;
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
 }
 
+// The entry of dir whose name equals name ignoring letter case; the first by name order when
+// several do, so the choice is stable. Empty when none does.
+std::string FindIgnoringCase(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+    if (ec) return {};
+    std::vector<std::string> matches;
+    for (const auto& entry : it) {
+        std::string entryName = entry.path().filename().string();
+        if (SameIgnoringCase(entryName, name)) matches.push_back(entryName);
+    }
+    if (matches.empty()) return {};
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
 void SetGameFolder(const std::string& dir) { g_folder = dir; }
+
 const std::string& GameFolder() { return g_folder; }
 
 std::string ResolveGamePath(const std::string& gameName) {
-    std::string p = gameName;
-    for (char& c : p) if (c == '\\') c = '/';
-    return g_folder.empty() ? p : g_folder + "/" + p;
+    std::string name = gameName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+
+    const bool absolute = !name.empty() && name[0] == '/';
+    fs::path base = absolute ? fs::path("/") : fs::path(g_folder);
+    fs::path exact = absolute ? fs::path(name) : (g_folder.empty() ? fs::path(name) : base / name);
+
+    std::error_code ec;
+    if (fs::exists(exact, ec)) return exact.string();
+
+    // Walk the name one part at a time, taking the part as it is where it exists and its
+    // other-case spelling where only that exists.
+    fs::path found = base;
+    size_t pos = 0;
+    while (pos <= name.size()) {
+        size_t slash = name.find('/', pos);
+        if (slash == std::string::npos) slash = name.size();
+        std::string part = name.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == "." || part == "..") {
+            if (!part.empty()) found /= part;
+            if (slash == name.size()) break;
+            continue;
+        }
+        fs::path direct = found / part;
+        if (fs::exists(direct, ec)) {
+            found = direct;
+        } else {
+            std::string other = FindIgnoringCase(found, part);
+            if (other.empty()) return exact.string();
+            found /= other;
+        }
+        if (slash == name.size()) break;
+    }
+    return found.string();
 }

@@ -1,7 +1,144 @@
 #include "files/Language.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
 #include <string>
-namespace { std::string g_name; }
-void SetLanguageName(const char* name) { g_name = name ? name : ""; }
-const char* GetLanguageName() { return g_name.c_str(); }
-void InitLanguageFromConfig() { g_name = "ENGLISH"; }
-const char* LanguageString(const char*) { return ""; }
+
+#include "files/Config.h"
+#include "files/GamePath.h"
+#include "files/Ini.h"
+#include "files/Log.h"
+
+namespace {
+
+constexpr const char* kLanguageFile = "language.ini";
+constexpr const char* kDefaultLanguage = "ENGLISH";
+
+// What a file looked like on disk when it was read; a difference means it changed.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+
+    static FileStamp Of(const std::string& path) {
+        FileStamp s;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            s.exists = true;
+            s.device = st.st_dev;
+            s.inode = st.st_ino;
+            s.size = st.st_size;
+            s.modified = st.st_mtim;
+        }
+        return s;
+    }
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// language.ini parsed once and kept until the file on disk changes. While the file is found,
+// each lookup checks the file's own stamp; while it is missing, the folder's stamp (a file
+// appearing under any spelling changes the folder).
+struct LanguageCache {
+    bool valid = false;
+    std::string folder;         // game folder the cache was made for
+    std::string path;           // resolved path of language.ini ("" when not found)
+    FileStamp stamp;            // of path when found, else of the folder
+    bool racy = false;          // the stamp is too recent to tell a later change from it
+    ini::SectionTable sections;
+    std::string language;       // folded name of the current language
+    const ini::KeyTable* keys = nullptr;  // its section, or null when it has none
+    std::string foldedKey;      // scratch buffer for lookups
+    std::string result;         // the one buffer every lookup returns
+
+    std::string FolderPath() const { return folder.empty() ? std::string(".") : folder; }
+
+    void Reload() {
+        valid = true;
+        folder = GameFolder();
+        sections.clear();
+        keys = nullptr;
+        path = ResolveGamePath(kLanguageFile);
+        std::string text;
+        FileStamp before = FileStamp::Of(path);
+        if (before.exists && ini::ReadWholeFile(path, text)) {
+            stamp = before;
+            sections = ini::ParseAll(text);
+        } else {
+            path.clear();
+            stamp = FileStamp::Of(FolderPath());
+        }
+        // A change made within the file system's clock granularity of the read could leave
+        // the stamp as it was; until the stamp is safely old, every lookup reads again.
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        racy = stamp.modified.tv_sec + 2 > now.tv_sec;
+        SelectLanguage();
+    }
+
+    void SelectLanguage() {
+        auto it = sections.find(language);
+        keys = it == sections.end() ? nullptr : &it->second;
+    }
+
+    bool Fresh() const {
+        if (!valid || racy || folder != GameFolder()) return false;
+        return FileStamp::Of(path.empty() ? FolderPath() : path) == stamp;
+    }
+};
+
+std::string g_languageName;
+LanguageCache g_cache;
+
+}  // namespace
+
+void SetLanguageName(const char* name) {
+    g_languageName.assign(name ? name : "");
+    if (g_languageName.size() > kIniMaxValue) g_languageName.resize(kIniMaxValue);
+    g_cache.language = ini::FoldCase(g_languageName);
+    g_cache.SelectLanguage();
+}
+
+const char* GetLanguageName() { return g_languageName.c_str(); }
+
+void InitLanguageFromConfig() {
+    char name[kIniMaxValue + 1];
+    if (!ReadConfigString("LANGUAGE", "Name", name)) {
+        std::strcpy(name, kDefaultLanguage);
+        WriteConfigString("LANGUAGE", "Name", name);
+    }
+    SetLanguageName(name);
+}
+
+const char* LanguageString(const char* key) {
+    if (g_languageName.empty()) {
+        WriteLog("Warning: language not defined in 'config.ini'");
+        return "";
+    }
+    if (!key) return "";
+    if (!g_cache.Fresh()) g_cache.Reload();
+    if (!g_cache.keys) return "";
+
+    // Key names ignore letter case and the blanks around them, as in the file.
+    const char* begin = key;
+    const char* end = key + std::strlen(key);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    while (begin < end && blank(*begin)) ++begin;
+    while (end > begin && blank(end[-1])) --end;
+    std::string& folded = g_cache.foldedKey;
+    folded.assign(begin, end);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+
+    auto it = g_cache.keys->find(folded);
+    if (it == g_cache.keys->end() || it->second.empty()) return "";
+    const std::string& value = it->second;
+    g_cache.result.assign(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue);
+    return g_cache.result.c_str();
+}

@@ -2,6 +2,8 @@
 // "HH:MM:SS : message<BR>"; entries containing "FAIL" or "WARNING" are shown bold red.
 #pragma once
 
+#include <string>
+
 constexpr unsigned LogNewFile = 1;  // start a new file (old content discarded)
 constexpr unsigned LogFramed = 4;   // separator line before and after the entry
 constexpr unsigned LogNoBreak = 8;  // no "<BR>" after the message
@@ -11,5 +13,5 @@ constexpr unsigned LogNoBreak = 8;  // no "<BR>" after the message
 void WriteLog(const char* message, unsigned options = 0);
 
 // The bytes of one entry with the given "HH:MM:SS" stamp, as WriteLog writes them.
-#include <string>
+
 std::string FormatLogEntry(const char* message, unsigned options, const char* timeStamp);

@@ -1,13 +1,160 @@
 #include "files/Scores.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "files/Config.h"
+#include "files/GamePath.h"
+#include "files/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSection = "HIGH SCORES";
+constexpr const char* kKey = "Data";
+
+// Keeps a scores file that exists but cannot be read beside it under a new name, so the
+// empty tables written next do not destroy what the player had.
+void KeepDamagedFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return;
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char stamp[32] = "unknown";
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path original(path);
+    fs::path kept;
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = original.stem().string() + "-damaged-" + stamp +
+                           (n > 1 ? "-" + std::to_string(n) : std::string()) +
+                           original.extension().string();
+        kept = original.parent_path() / name;
+        if (!fs::exists(kept, ec)) break;
+    }
+    fs::copy_file(original, kept, fs::copy_options::none, ec);
+    std::string message = "WARNING: '" + original.filename().string() + "' could not be read; ";
+    message += ec ? "keeping a copy failed" : "kept as '" + kept.filename().string() + "'";
+    WriteLog(message.c_str());
+}
+
+}  // namespace
+
 CScores::CScores() = default;
 CScores::~CScores() = default;
-bool CScores::LoadScores() { return false; }
-bool CScores::SaveScores() { return false; }
-void CScores::SetTable(unsigned index) { if (index <= 9) currentTable_ = static_cast<int32_t>(index); }
-bool CScores::AddScore(uint32_t) { return false; }
-bool CScores::HandleNameInput(const lumora::WinMessage&) { return false; }
-void CScores::ClearAll() {}
-const ScoreEntry& CScores::GetRow(int row) const { return tables_[currentTable_][row]; }
-const ScoreEntry& CScores::GetEntry(int table, int row) const { return tables_[table][row]; }
-void CScores::ToBytes(unsigned char*) const {}
-void CScores::FromBytes(const unsigned char*) {}
+
+bool CScores::LoadScores() {
+    unsigned char bytes[kDataBytes];
+    if (ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName)) {
+        FromBytes(bytes);
+        return true;
+    }
+    KeepDamagedFile(ResolveGamePath(kFileName));
+    std::memset(bytes, 0, sizeof bytes);
+    FromBytes(bytes);
+    return false;
+}
+
+bool CScores::SaveScores() {
+    unsigned char bytes[kDataBytes];
+    ToBytes(bytes);
+    return WriteProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+}
+
+void CScores::SetTable(unsigned index) {
+    if (index > 9) return;
+    currentTable_ = static_cast<int32_t>(index);
+}
+
+bool CScores::AddScore(uint32_t score) {
+    ScoreEntry* rows = tables_[currentTable_];
+    int row = 0;
+    while (row < kRows && !(score > rows[row].score)) ++row;
+    newRow_ = row;
+    if (row == kRows) return false;
+    for (int r = kRows - 2; r >= row; --r) rows[r + 1] = rows[r];
+    rows[row] = ScoreEntry{};
+    rows[row].score = score;
+    nameEntry_ = 1;
+    return true;
+}
+
+bool CScores::HandleNameInput(const lumora::WinMessage& msg) {
+    if (!nameEntry_ || newRow_ < 0 || newRow_ >= kRows) return false;
+    ScoreEntry& entry = tables_[currentTable_][newRow_];
+    size_t length = strnlen(entry.name, sizeof entry.name - 1);
+    if (msg.message == lumora::WM_KEYDOWN) {
+        switch (msg.wParam) {
+            case lumora::VK_ESCAPE:
+                nameEntry_ = 0;
+                LoadScores();
+                return true;
+            case lumora::VK_RETURN:
+                if (length == 0) return false;
+                nameEntry_ = 0;
+                SaveScores();
+                return true;
+            case lumora::VK_BACK:
+                if (length == 0) return false;
+                entry.name[length - 1] = '\0';
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (msg.message == lumora::WM_CHAR) {
+        // Control characters (the Enter, Escape and Backspace keys send them too) are no
+        // part of a name.
+        const uintptr_t code = msg.wParam;
+        if (code < 0x20 || code == 0x7F || code > 0xFF) return false;
+        if (length >= static_cast<size_t>(kMaxNameLength)) return false;
+        entry.name[length] = static_cast<char>(code);
+        entry.name[length + 1] = '\0';
+        return true;
+    }
+    return false;
+}
+
+void CScores::ClearAll() {
+    for (auto& table : tables_)
+        for (auto& row : table) row = ScoreEntry{};
+    nameEntry_ = 0;
+    newRow_ = kRows;
+    SaveScores();
+}
+
+const ScoreEntry& CScores::GetRow(int row) const { return GetEntry(currentTable_, row); }
+
+const ScoreEntry& CScores::GetEntry(int table, int row) const {
+    static const ScoreEntry kEmpty{};
+    if (table < 0 || table >= kTables || row < 0 || row >= kRows) return kEmpty;
+    return tables_[table][row];
+}
+
+void CScores::ToBytes(unsigned char* out) const {
+    for (int t = 0; t < kTables; ++t) {
+        for (int r = 0; r < kRows; ++r) {
+            unsigned char* p = out + (t * kRows + r) * kEntryBytes;
+            const ScoreEntry& e = tables_[t][r];
+            std::memcpy(p, e.name, sizeof e.name);
+            for (int b = 0; b < 4; ++b) p[32 + b] = static_cast<unsigned char>(e.score >> (8 * b));
+        }
+    }
+}
+
+void CScores::FromBytes(const unsigned char* in) {
+    for (int t = 0; t < kTables; ++t) {
+        for (int r = 0; r < kRows; ++r) {
+            const unsigned char* p = in + (t * kRows + r) * kEntryBytes;
+            ScoreEntry& e = tables_[t][r];
+            std::memcpy(e.name, p, sizeof e.name);
+            e.name[sizeof e.name - 1] = '\0';  // a name always ends inside its slot
+            e.score = 0;
+            for (int b = 0; b < 4; ++b) e.score |= static_cast<uint32_t>(p[32 + b]) << (8 * b);
+        }
+    }
+}
