@@ -1,0 +1,186 @@
+#include "render/Scene.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "files/Scores.h"
+#include "platform/api/PlatformServices.h"
+#include "platform/api/WinMessage.h"
+#include "render/Background.h"
+#include "render/Quads.h"
+#include "ui/Menu.h"
+#include "ui/ScoreTableView.h"
+#include "ui/SpriteManager.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr float kHudTextSize = 0.04f;
+
+void DrawMenu(CMenu* menu, CSpriteManager& sprites) {
+    if (menu) menu->Draw(sprites);
+}
+
+// A text centred at a menu's text element; nothing without the menu.
+void DrawAtText(CSpriteManager& sprites, const CMenu* menu, const char* element, float size,
+                const char* text) {
+    if (!menu) return;
+    sprites.DrawString(menu->GetTextX(element), menu->GetTextY(element), size, kWhite,
+                       CSpriteManager::AlignCentre, text);
+}
+
+bool ShowsGlass(ScreenState s) {
+    return s == ScreenState::Playing || s == ScreenState::Paused || s == ScreenState::GameOver;
+}
+
+bool ShowsDecorations(ScreenState s) {
+    return s == ScreenState::MainMenu || s == ScreenState::SelectGame ||
+           s == ScreenState::Options;
+}
+
+}  // namespace
+
+const char* GameName(int gameIndex) {
+    static const char* const names[6] = {"", "Classic Game", "", "Color Blocks", "",
+                                         "Rotated Color Blocks"};
+    return (gameIndex >= 0 && gameIndex < 6) ? names[gameIndex] : "";
+}
+
+float BannerSize(float e, float g, float s) {
+    if (e <= g) return 0.3f * e / g;
+    if (e <= g + s) return 0.3f - 0.1f * (e - g) / s;
+    return 0.2f;
+}
+
+std::string FormatPlayTime(int elapsedSeconds) {
+    const int m = elapsedSeconds / 60;
+    const int s = elapsedSeconds % 60;
+    char text[32];
+    if (s < 10)
+        std::snprintf(text, sizeof text, "%d:%c%d", m, '0', s);
+    else
+        std::snprintf(text, sizeof text, "%d:%d", m, s);
+    return text;
+}
+
+int PieceScreenX(RenderDevice& device, const GameState& game) {
+    device.SetTransform(TransformType::World, Matrix::Identity());
+    Matrix world, view, projection;
+    device.GetTransform(TransformType::World, world);
+    device.GetTransform(TransformType::View, view);
+    device.GetTransform(TransformType::Projection, projection);
+    Viewport vp;
+    device.GetViewport(vp);
+    const CellRecord& pivot = game.piece.cells[0];
+    float clip[4];
+    TransformPoint(world * view * projection, CellPosition(pivot.x, pivot.y), clip);
+    if (clip[3] == 0.0f) return 0;
+    const int half = static_cast<int>(vp.width / 2);
+    return static_cast<int>((clip[0] / clip[3] + 1.0f) * static_cast<float>(half));
+}
+
+SceneRenderer::SceneRenderer(MeshFileLoader loader) : meshes_(std::move(loader)) {}
+
+void SceneRenderer::FreeMeshes() {
+    cells_ = CellMeshes{};
+    meshes_.FreeMeshes();
+}
+
+SceneContext SceneRenderer::Context(const SceneFrame& frame) {
+    return SceneContext{*frame.device, textures_, meshes_, cells_, *frame.game, frame.screen};
+}
+
+HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
+    RenderDevice& device = *frame.device;
+    CSpriteManager& sprites = *frame.sprites;
+    GameState& g = *frame.game;
+    const ScreenState screen = frame.screen;
+
+    g.pieceScreenX = PieceScreenX(device, g);
+
+    if (HRESULT_T hr = device.BeginScene(); hr < 0) return hr;
+    device.SetRenderState(RenderState::Lighting, 0);
+    device.SetRenderState(RenderState::ZFunc, CmpAlways);
+    if (HRESULT_T hr = DrawBackground(device, sprites, frame.dynamicBack, g.backgroundIndex, g.now);
+        hr < 0)
+        return hr;
+    SetSceneLight(device, kSceneLight);
+
+    SceneContext c = Context(frame);
+    if (ShowsDecorations(screen)) DrawMenuDecorations(c, decorations_);
+    if (screen == ScreenState::MainMenu) DrawMenu(frame.menus.main, sprites);
+    if (screen == ScreenState::SelectGame) DrawMenu(frame.menus.selectGame, sprites);
+
+    if (ShowsGlass(screen)) {
+        // The in-game menu lies under the 3D objects drawn after it.
+        DrawMenu(frame.menus.inGame, sprites);
+        DrawPlayScene(frame);
+        SetSceneLight(device, kBonusLight);
+        const BonusCell& points = g.bonusCells[PointsBonus];
+        const BonusCell& clear = g.bonusCells[ClearBonus];
+        if (points.active) DrawBonusObject(c, 0, points.x, points.y, g.now);
+        if (clear.active) DrawBonusObject(c, 1, clear.x, clear.y, g.now);
+        SetSceneLight(device, kSceneLight);
+        if (g.levelAnim != 1.0f)
+            sprites.DrawString(0.5f, 0.5f, BannerSize(g.levelAnim, 0.5f, 0.25f), kWhite,
+                               CSpriteManager::AlignCentre, "Level Up");
+    }
+    if (screen == ScreenState::Paused) DrawMenu(frame.menus.pause, sprites);
+    if (screen == ScreenState::GameOver)
+        sprites.DrawString(0.5f, 0.5f, BannerSize(g.now - g.gameOverTime, 1.0f, 0.5f), kWhite,
+                           CSpriteManager::AlignCentre, "Game Over");
+    if (screen == ScreenState::Options) {
+        DrawMenu(frame.menus.options, sprites);
+        char type[16];
+        std::snprintf(type, sizeof type, "%d", EffectiveBlocksType(frame.blocksType) + 1);
+        DrawAtText(sprites, frame.menus.options, "txtBlocksType", kHudTextSize, type);
+    }
+    if (screen == ScreenState::HighScores) {
+        if (frame.scores) frame.scores->SetTable(static_cast<unsigned>(g.gameIndex));
+        DrawMenu(frame.menus.highScores, sprites);
+        if (frame.scores)
+            DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.29f, 0.33f, 0.65f, g.now);
+        if (const CMenu* menu = frame.menus.highScores)
+            sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),
+                               menu->GetTextSize("txtGameType"), kWhite,
+                               CSpriteManager::AlignCentre, GameName(g.gameIndex));
+    }
+    if (frame.platform && frame.platform->IsKeyDown(VK_F1)) {
+        std::snprintf(fpsText_, sizeof fpsText_, "FPS: %d", static_cast<int>(std::trunc(g.frameRate)));
+        sprites.DrawString(0.05f, 0.02f, 0.03f, kWhite, CSpriteManager::AlignCentre, fpsText_);
+    }
+    device.EndScene();
+    return kOk;
+}
+
+void SceneRenderer::DrawPlayScene(const SceneFrame& frame) {
+    SceneContext c = Context(frame);
+    DrawGlass(c);
+    c.device.SetRenderState(RenderState::SpecularEnable, 1);
+    // The animation steps run in the order of the game's step, each right before the
+    // cells it concerns are drawn.
+    DrawBoard(c);
+    DrawEntry(c);
+    DrawVanishing(c);
+    c.device.SetRenderState(RenderState::SpecularEnable, 0);
+    DrawHud(frame);
+}
+
+void SceneRenderer::DrawHud(const SceneFrame& frame) {
+    const GameState& g = *frame.game;
+    CSpriteManager& sprites = *frame.sprites;
+    const CMenu* menu = frame.menus.inGame;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", g.level);
+    DrawAtText(sprites, menu, "txtLevelNum", kHudTextSize, text);
+    DrawAtText(sprites, menu, "txtTimeNum", kHudTextSize, FormatPlayTime(g.elapsedSeconds).c_str());
+    std::snprintf(text, sizeof text, "%d", g.score);
+    DrawAtText(sprites, menu, "txtScoreNum", kHudTextSize, text);
+    std::snprintf(text, sizeof text, "%d", g.lines);
+    DrawAtText(sprites, menu, "txtLineNum", kHudTextSize, text);
+    SceneContext c = Context(frame);
+    DrawNextPiece(c);
+}
+
+}  // namespace lumora

@@ -1,0 +1,121 @@
+// The scene: everything the game draws in a frame, and the meshes and mesh textures it
+// draws with. The application owns one SceneRenderer for the whole run and calls it from
+// its lifecycle hooks and once per frame:
+//
+//   OneTimeSceneInit     LoadMeshFolder("Graphics\\")
+//   InitDeviceObjects    SetSceneCamera(device) (SceneObjects.h), then
+//                        LoadMeshTextures(device, "Graphics\\"), SelectCellMeshes(blocksType)
+//   "procBlocksType"     SelectCellMeshes(new blocksType)
+//   every frame          Render(frame), after FrameMove
+//   DeleteDeviceObjects  UnloadMeshTextures()
+//   FinalCleanup         FreeMeshes()
+//
+// Render reads the game state and writes only what the drawing may write: the animation
+// progress of the glass cells (the animation step runs inside the glass drawing, so the
+// game moves on exactly as a headless driver's AdvanceAnimations would move it), the
+// piece's cell count behind the menus, and pieceScreenX.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/GameState.h"
+#include "render/MeshRegistry.h"
+#include "render/SceneObjects.h"
+#include "render/device/RenderDevice.h"
+#include "render/device/TextureRegistry.h"
+
+class CScores;
+
+namespace lumora {
+
+class CMenu;
+class CSpriteManager;
+class PlatformServices;
+
+// The six menus; a missing one (null) is simply not drawn.
+struct SceneMenus {
+    CMenu* main = nullptr;
+    CMenu* options = nullptr;
+    CMenu* selectGame = nullptr;
+    CMenu* highScores = nullptr;
+    CMenu* pause = nullptr;
+    CMenu* inGame = nullptr;
+};
+
+// Everything one frame is drawn from. The pointers must be valid during Render; the
+// time is the game state's now.
+struct SceneFrame {
+    RenderDevice* device = nullptr;
+    CSpriteManager* sprites = nullptr;
+    const PlatformServices* platform = nullptr;  // F1 key state
+    GameState* game = nullptr;
+    ScreenState screen = ScreenState::MainMenu;
+    bool dynamicBack = false;
+    int blocksType = kDefaultBlocksType;
+    SceneMenus menus;
+    ::CScores* scores = nullptr;
+};
+
+class SceneRenderer {
+public:
+    // loader reads one .x file named as the game names it (the application passes
+    // LoadMeshFile of platform/MeshLoader.h).
+    explicit SceneRenderer(MeshFileLoader loader);
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Every mesh of the folder, loaded once (see MeshRegistry::LoadMeshFolder).
+    void LoadMeshFolder(const char* folder) { meshes_.LoadMeshFolder(folder); }
+    // The folder's .bmp and .tga files as mesh textures of this device.
+    void LoadMeshTextures(RenderDevice& device, const char* folder) {
+        meshTextures_.LoadMeshTextures(device, textures_, folder);
+    }
+    // The cell meshes of a block type; a type outside 0..4 shows the default type 2.
+    void SelectCellMeshes(int blocksType) { lumora::SelectCellMeshes(cells_, meshes_, blocksType); }
+    // Removes the mesh textures (device-object deletion); the combined result.
+    HRESULT_T UnloadMeshTextures() { return meshTextures_.UnloadMeshTextures(textures_); }
+    // Destroys every mesh; the cell meshes point at nothing afterwards.
+    void FreeMeshes();
+
+    // Draws one whole frame for the screen state. Returns success, or the failure of
+    // beginning the scene or of the still background's clear (nothing more drawn then).
+    HRESULT_T Render(const SceneFrame& frame);
+    // The glass, the board, the entering piece, the vanishing cells and the HUD.
+    void DrawPlayScene(const SceneFrame& frame);
+    // Level, time, score and lines at the in-game menu's text elements, and the next piece.
+    void DrawHud(const SceneFrame& frame);
+
+    MeshRegistry& Meshes() { return meshes_; }
+    TextureRegistry& MeshTextureRegistry() { return textures_; }
+    const MeshTextures& LoadedMeshTextures() const { return meshTextures_; }
+    const CellMeshes& Cells() const { return cells_; }
+    MenuDecoration (&Decorations())[2] { return decorations_; }
+
+private:
+    SceneContext Context(const SceneFrame& frame);
+
+    MeshRegistry meshes_;
+    TextureRegistry textures_;
+    MeshTextures meshTextures_;
+    CellMeshes cells_;
+    MenuDecoration decorations_[2];
+    char fpsText_[255] = {};
+};
+
+// Captions of the six games by gameIndex on the high-score screen ("" for the games
+// without bonus cells and for an index outside 0..5).
+const char* GameName(int gameIndex);
+
+// Text height (client fraction) of a banner e seconds into it: grows from 0 to 0.3 over
+// g, shrinks to 0.2 over s, then stays at 0.2.
+float BannerSize(float e, float g, float s);
+
+// Minutes, a colon and two-digit seconds: 9 -> "0:09", 125 -> "2:05", 600 -> "10:00".
+std::string FormatPlayTime(int elapsedSeconds);
+
+// Client x in pixels of the centre of the piece's cell 0 under the device's current view
+// and projection (with world = identity, which it sets).
+int PieceScreenX(RenderDevice& device, const GameState& game);
+
+}  // namespace lumora
