@@ -41,6 +41,7 @@ enum class RenderState {
 enum CompareFunc : uint32_t { CmpLessEqual = 4, CmpAlways = 8 };
 enum CullMode : uint32_t { CullNone = 1, CullCW = 2, CullCCW = 3 };
 enum BlendFactor : uint32_t {
+    BlendZero = 1,  // the device's initial destination factor
     BlendOne = 2,
     BlendSrcColor = 3,
     BlendInvSrcColor = 4,
@@ -135,6 +136,15 @@ public:
     // Stage 0 only.
     virtual HRESULT_T SetTextureStageState(TextureStageState state, uint32_t value) = 0;
     virtual HRESULT_T SetTexture(TextureHandle texture) = 0;
+    // The stage-0 texture and the material last set, so that drawing code can put them back.
+    virtual HRESULT_T GetTexture(TextureHandle& out) const {
+        out = 0;
+        return kFail;
+    }
+    virtual HRESULT_T GetMaterial(Material& out) const {
+        out = Material{};
+        return kFail;
+    }
     virtual HRESULT_T SetMaterial(const Material& material) = 0;
     virtual HRESULT_T SetLight(const Light& light) = 0;
     virtual HRESULT_T LightEnable(bool on) = 0;

@@ -1,0 +1,58 @@
+// The OpenGL 3.3 core rendering device: one shader program that gives the fixed-function
+// results the game relies on (row-vector matrices, left-handed camera, depth 0..1,
+// counter-clockwise faces culled, one directional light with ambient and specular, vertex
+// colour, a modulating texture stage, two blend pairs, pre-transformed screen vertices on
+// Direct3D's pixel centres). GL state is set only when it changes; one streaming vertex and
+// index buffer serves every draw. Needs a current GL 3.3 core context.
+#pragma once
+
+#include <memory>
+
+#include "render/device/RenderDevice.h"
+
+namespace lumora {
+
+class GlRenderDevice : public RenderDevice {
+public:
+    GlRenderDevice();
+    ~GlRenderDevice() override;
+
+    // Builds the shader program and buffers in the current context; false on failure.
+    bool Initialize();
+    // Where the game's picture lies in the window's framebuffer (pixels from the top-left)
+    // and the framebuffer's full size. The viewport the game sees is the picture's size.
+    void SetPicture(int x, int y, int width, int height, int framebufferWidth,
+                    int framebufferHeight);
+    // Back to the state of a freshly created device (after a rebuild).
+    void ResetState();
+    // GL calls issued for state changes so far (to check that unchanged state costs nothing).
+    uint64_t StateChangeCount() const;
+
+    HRESULT_T BeginScene() override;
+    HRESULT_T EndScene() override;
+    HRESULT_T Clear() override;
+    HRESULT_T SetTransform(TransformType type, const Matrix& m) override;
+    HRESULT_T GetTransform(TransformType type, Matrix& out) const override;
+    HRESULT_T GetViewport(Viewport& out) const override;
+    HRESULT_T SetRenderState(RenderState state, uint32_t value) override;
+    HRESULT_T GetRenderState(RenderState state, uint32_t& out) const override;
+    HRESULT_T SetTextureStageState(TextureStageState state, uint32_t value) override;
+    HRESULT_T SetTexture(TextureHandle texture) override;
+    HRESULT_T GetTexture(TextureHandle& out) const override;
+    HRESULT_T SetMaterial(const Material& material) override;
+    HRESULT_T GetMaterial(Material& out) const override;
+    HRESULT_T SetLight(const Light& light) override;
+    HRESULT_T LightEnable(bool on) override;
+    HRESULT_T DrawIndexedPrimitive(VertexLayout layout, const void* vertices, uint32_t vertexCount,
+                                   const uint16_t* indices, uint32_t indexCount) override;
+    // Reads BMP, TGA or PNG through the game folder; mip levels are made by GL.
+    TextureHandle CreateTextureFromFile(const std::string& path, uint32_t mipLevels) override;
+    void GetTextureSize(TextureHandle texture, uint32_t& width, uint32_t& height) const override;
+    void ReleaseTexture(TextureHandle texture) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,76 @@
+// The game's mesh-file object: what a DirectX .x file holds, as plain data. Frames form
+// a tree (stored parent first) and carry their matrices; meshes carry MeshVertex arrays,
+// 16-bit triangle-list indices and up to 16 materials, with subsets naming which index
+// range uses which material. Drawing applies the frame matrices on top of the current
+// world transform; see Draw.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "RenderDevice.h"
+
+namespace lumora {
+
+class TextureRegistry;
+
+constexpr size_t kMaxMeshMaterials = 16;
+
+struct MeshMaterial {
+    Material material;
+    std::string textureName;  // bare file name, "" for none
+    bool IsTranslucent() const { return material.diffuse.a < 1.0f; }
+};
+
+// A run of triangles drawn with one material.
+struct MeshSubset {
+    uint32_t material = 0;     // index into the mesh's materials
+    uint32_t firstIndex = 0;   // into the mesh's indices
+    uint32_t indexCount = 0;
+};
+
+struct Mesh {
+    std::string name;
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;  // triangle list
+    std::vector<MeshMaterial> materials;  // at most kMaxMeshMaterials
+    std::vector<MeshSubset> subsets;
+    // True when any material has a diffuse alpha below 1.
+    bool HasTranslucentMaterial() const;
+};
+
+struct MeshFrame {
+    std::string name;
+    Matrix transform;          // relative to the parent frame
+    int parent = -1;           // index of the parent frame, -1 for a root
+    std::vector<uint32_t> meshes;  // indices into MeshFile::meshes
+};
+
+class MeshFile {
+public:
+    std::vector<MeshFrame> frames;  // parents always come before their children
+    std::vector<Mesh> meshes;
+
+    void Clear() {
+        frames.clear();
+        meshes.clear();
+    }
+    bool Empty() const { return meshes.empty(); }
+
+    // The product of a frame's matrices from itself up to its root (its own first), i.e.
+    // its placement relative to the world transform the file is drawn with.
+    Matrix FrameToRoot(size_t frame) const;
+
+    // Draws on top of the current world transform: first every mesh whose materials are
+    // all opaque, then, with alpha blending source alpha / inverse source alpha, every mesh
+    // with a translucent material. Each subset gets its material and the registry's texture
+    // of its texture name (none when not found). Afterwards the world transform, texture,
+    // material and the three blend states are as they were. Returns the first failure.
+    HRESULT_T Draw(RenderDevice& device, const TextureRegistry& textures) const;
+
+private:
+    HRESULT_T DrawPass(RenderDevice& device, const TextureRegistry& textures, const Matrix& base,
+                       bool translucent) const;
+};
+
+}  // namespace lumora
