@@ -58,8 +58,7 @@ void HandleGameKey(GameState& g, GameServices& services, const WinMessage& msg) 
         if (vk == VK_SPACE || vk == VK_RETURN) g.piece.hardDrop = true;
     }
     if (vk == VK_ESCAPE || vk == VK_BACK || vk == kVkP || vk == VK_PAUSE) {
-        services.SetScreenState(ScreenState::Paused);
-        g.pauseTime = g.now;
+        PauseGame(g, services);
     }
 }
 

@@ -11,6 +11,8 @@ uint32_t g_randomState = 1;
 
 void SeedRandom(uint32_t seed) { g_randomState = seed; }
 
+uint32_t RandomState() { return g_randomState; }
+
 int RandomDraw() {
     g_randomState = g_randomState * 214013u + 2531011u;
     return static_cast<int>((g_randomState >> 16) & 0x7FFFu);

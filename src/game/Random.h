@@ -13,6 +13,9 @@ constexpr int kRandomMax = 32767;
 // Restarts the generator from the given seed (the game uses ten times the tick count).
 void SeedRandom(uint32_t seed);
 
+// The generator's inner state; SeedRandom(RandomState()) continues the same sequence.
+uint32_t RandomState();
+
 // One raw draw in 0..32767.
 int RandomDraw();
 

@@ -69,6 +69,16 @@ void StartGame(GameState& g, GameServices& services) {
     g.glass.settledCells.Clear();
 }
 
+void PauseGame(GameState& g, GameServices& services) {
+    services.SetScreenState(ScreenState::Paused);
+    g.pauseTime = g.now;
+}
+
+void ResumeGame(GameState& g, GameServices& services) {
+    services.SetScreenState(ScreenState::Playing);
+    g.startTime += g.now - g.pauseTime;
+}
+
 bool UpdateGame(GameState& g, GameServices& services, float time) {
     DeriveKind(g);
     g.now = time;

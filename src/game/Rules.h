@@ -12,6 +12,10 @@ namespace lumora {
 
 // Starts the game that g.gameIndex selects; the screen becomes Playing.
 void StartGame(GameState& g, GameServices& services);
+// Pauses a game in play: screen Paused, pauseTime = now.
+void PauseGame(GameState& g, GameServices& services);
+// Resumes a paused game; the game clock leaves the paused time out.
+void ResumeGame(GameState& g, GameServices& services);
 // The per-frame update with the application time in seconds. Runs in every screen
 // state; the game itself only moves while Playing. Always true.
 bool UpdateGame(GameState& g, GameServices& services, float time);
