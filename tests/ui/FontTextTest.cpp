@@ -100,7 +100,7 @@ TEST(FontGrid, MoreCellsThanTheWidthTableStayInsideIt) {
     EXPECT_FLOAT_EQ(scene.sprites.GlyphWidth(511), 0.0f);
     scene.device.Reset();
     scene.sprites.DrawString(0.1f, 0.1f, 0.05f, kColour, 0, "AB");
-    EXPECT_EQ(scene.device.draws.size(), 2u);
+    EXPECT_EQ(scene.device.Quads().size(), 2u);
 }
 
 TEST(FontLoad, WidthsAreReadOnceButTheGlyphListEveryTime) {
@@ -134,9 +134,10 @@ TEST_P(TextLayoutTest, GlyphCentres) {
     UiScene scene;
     scene.LoadFont();
     scene.sprites.DrawString(c.x, 0.5f, 0.1f, kColour, c.options, c.text);
-    ASSERT_EQ(scene.device.draws.size(), c.centres.size());
+    const std::vector<Quad> quads = scene.device.Quads();
+    ASSERT_EQ(quads.size(), c.centres.size());
     for (size_t i = 0; i < c.centres.size(); ++i) {
-        const DrawRecord& d = scene.device.draws[i];
+        const Quad& d = quads[i];
         EXPECT_NEAR(d.centreX(), c.centres[i] * 800, 1e-3) << "glyph " << i;
         EXPECT_NEAR(d.centreY(), 300, 1e-3);
         EXPECT_NEAR(d.width(), 60, 1e-3);  // a whole cell, K
@@ -163,8 +164,8 @@ TEST(TextDrawing, GlyphCellCoordinatesSkipTheRightAndTopStrips) {
     scene.folder.Write("language.ini", "[ENGLISH]\nSymbolList=ABCDEFGHIJKLMNOPQR\n");
     scene.LoadFont();
     scene.sprites.DrawString(0.5f, 0.5f, 0.1f, kColour, 0, "R");  // cell 17: row 1, column 1
-    ASSERT_EQ(scene.device.draws.size(), 1u);
-    const DrawRecord& d = scene.device.draws[0];
+    ASSERT_EQ(scene.device.Quads().size(), 1u);
+    const Quad d = scene.device.Quads()[0];
     EXPECT_FLOAT_EQ(d.vertices[0].u, 1.0f / 16);        // left
     EXPECT_FLOAT_EQ(d.vertices[1].u, 1.94f / 16);       // right
     EXPECT_FLOAT_EQ(d.vertices[2].v, 1.08f / 8);        // top
@@ -179,17 +180,17 @@ TEST(TextDrawing, EachGlyphBlendsAndBlendingEndsOff) {
     scene.device.SetTextureStageState(TextureStageState::ColorOp, 0);
     scene.device.Reset();
     scene.sprites.DrawString(0.5f, 0.5f, 0.1f, 0x80FFFFFF, 0, "AB");
-    ASSERT_EQ(scene.device.draws.size(), 2u);
-    for (const DrawRecord& d : scene.device.draws) {
-        EXPECT_EQ(d.rs[static_cast<int>(RenderState::AlphaBlendEnable)], 1u);
-        EXPECT_EQ(d.rs[static_cast<int>(RenderState::SrcBlend)], static_cast<uint32_t>(BlendSrcAlpha));
-        EXPECT_EQ(d.rs[static_cast<int>(RenderState::DestBlend)], static_cast<uint32_t>(BlendInvSrcAlpha));
-        EXPECT_EQ(d.tss[static_cast<int>(TextureStageState::ColorOp)], static_cast<uint32_t>(OpModulate));
+    ASSERT_EQ(scene.device.Quads().size(), 2u);
+    for (const Quad& d : scene.device.Quads()) {
+        EXPECT_EQ(d.rs(RenderState::AlphaBlendEnable), 1u);
+        EXPECT_EQ(d.rs(RenderState::SrcBlend), static_cast<uint32_t>(BlendSrcAlpha));
+        EXPECT_EQ(d.rs(RenderState::DestBlend), static_cast<uint32_t>(BlendInvSrcAlpha));
+        EXPECT_EQ(d.tss(TextureStageState::ColorOp), static_cast<uint32_t>(OpModulate));
         EXPECT_EQ(d.vertices[0].diffuse, 0x80FFFFFFu);
     }
-    const Call& last = scene.device.calls.back();
-    EXPECT_EQ(last.kind, Call::SetRS);
-    EXPECT_EQ(last.rs, RenderState::AlphaBlendEnable);
+    const RecordedCall last = scene.device.Calls().back();
+    EXPECT_EQ(last.kind, CallKind::SetRenderState);
+    EXPECT_EQ(last.renderState, RenderState::AlphaBlendEnable);
     EXPECT_EQ(last.value, 0u);
 }
 
@@ -200,13 +201,13 @@ TEST(TextDrawing, PixelSizeKeepsGlyphPixelsWhateverTheWindow) {
         scene.platform.height = width * 3 / 4;
         scene.LoadFont();
         scene.sprites.DrawString(0.25f, 0.5f, 0.5f, kColour, kPixel, "AB");
-        ASSERT_EQ(scene.device.draws.size(), 2u);
-        const DrawRecord& a = scene.device.draws[0];
+        ASSERT_EQ(scene.device.Quads().size(), 2u);
+        const Quad a = scene.device.Quads()[0];
         EXPECT_NEAR(a.width(), 0.94f * 16, 1e-3);
         EXPECT_NEAR(a.height(), 0.92f * 16, 1e-3);
         // The pen moves by the cell width in pixels times the glyph's advance.
         EXPECT_NEAR(a.centreX(), 0.25f * width + 8, 1e-3);
-        EXPECT_NEAR(scene.device.draws[1].centreX(), 0.25f * width + 16 + 4, 1e-3);
+        EXPECT_NEAR(scene.device.Quads()[1].centreX(), 0.25f * width + 16 + 4, 1e-3);
     }
 }
 
@@ -216,9 +217,9 @@ TEST(TextDrawing, ScaledTextFollowsTheClientHeight) {
     scene.platform.height = 400;
     scene.LoadFont();
     scene.sprites.DrawString(0.5f, 0.5f, 0.1f, kColour, 0, "A");
-    ASSERT_EQ(scene.device.draws.size(), 1u);
-    EXPECT_NEAR(scene.device.draws[0].height(), 40, 1e-3);
-    EXPECT_NEAR(scene.device.draws[0].width(), 40, 1e-3);  // square cells stay square
+    ASSERT_EQ(scene.device.Quads().size(), 1u);
+    EXPECT_NEAR(scene.device.Quads()[0].height(), 40, 1e-3);
+    EXPECT_NEAR(scene.device.Quads()[0].width(), 40, 1e-3);  // square cells stay square
 }
 
 TEST(TextDrawing, NoFontTextureDrawsNothing) {
@@ -226,17 +227,17 @@ TEST(TextDrawing, NoFontTextureDrawsNothing) {
     scene.device.FailTexturePath(UiScene::kFont);
     scene.LoadFont();
     scene.sprites.DrawString(0.5f, 0.5f, 0.1f, kColour, 0, "AB");
-    EXPECT_TRUE(scene.device.draws.empty());
+    EXPECT_TRUE(scene.device.Quads().empty());
 }
 
 TEST(TextDrawing, LanguageKeyFirstLiteralSecond) {
     UiScene scene("Hello=AB_\n");
     scene.LoadFont();
     scene.sprites.DrawString(0.5f, 0.5f, 0.1f, kColour, 0, "Hello");
-    EXPECT_EQ(scene.device.draws.size(), 3u);
+    EXPECT_EQ(scene.device.Quads().size(), 3u);
     scene.device.Reset();
     scene.sprites.DrawString(0.5f, 0.5f, 0.1f, kColour, 0, "BA");
-    EXPECT_EQ(scene.device.draws.size(), 2u);
+    EXPECT_EQ(scene.device.Quads().size(), 2u);
 }
 
 // A 200 x 100 picture named by the translation of "Title", drawn 0.2 high: 240 x 120 pixels.
@@ -253,14 +254,14 @@ TEST_P(ImageTextTest, ImagePlacement) {
     scene.device.AddImage("Graphics\\title.png", 200, 100);
     scene.LoadFont();
     scene.sprites.DrawString(0.5f, 0.4f, 0.2f, kColour, c.options, "Title");
-    ASSERT_EQ(scene.device.draws.size(), 1u);
-    const DrawRecord& d = scene.device.draws[0];
+    ASSERT_EQ(scene.device.Quads().size(), 1u);
+    const Quad d = scene.device.Quads()[0];
     EXPECT_EQ(scene.device.NameOf(d.texture), "Graphics\\title.png");
     EXPECT_NEAR(d.centreX(), c.centreX, 1e-3);
     EXPECT_NEAR(d.centreY(), 240, 1e-3);
     EXPECT_NEAR(d.width(), c.width, 1e-3);
     EXPECT_NEAR(d.height(), c.height, 1e-3);
-    EXPECT_EQ(d.rs[static_cast<int>(RenderState::AlphaBlendEnable)], 1u);
+    EXPECT_EQ(d.rs(RenderState::AlphaBlendEnable), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, ImageTextTest,
@@ -274,10 +275,10 @@ TEST(TextDrawing, ImageExtensionsAreCaseSensitive) {
     scene.LoadFont();
     scene.sprites.DrawString(0.5f, 0.5f, 0.1f, kColour, 0, "pic.tga");
     scene.sprites.DrawString(0.5f, 0.5f, 0.1f, kColour, 0, "PIC.PNG");
-    EXPECT_EQ(scene.device.loads.count("pic.tga"), 1u);
-    EXPECT_EQ(scene.device.loads.count("PIC.PNG"), 0u);
-    ASSERT_EQ(scene.device.draws.size(), 1u);
-    EXPECT_EQ(scene.device.NameOf(scene.device.draws[0].texture), "pic.tga");
+    EXPECT_EQ(scene.device.Loads("pic.tga"), 1u);
+    EXPECT_EQ(scene.device.Loads("PIC.PNG"), 0u);
+    ASSERT_EQ(scene.device.Quads().size(), 1u);
+    EXPECT_EQ(scene.device.NameOf(scene.device.Quads()[0].texture), "pic.tga");
 }
 
 }  // namespace

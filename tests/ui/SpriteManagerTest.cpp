@@ -12,10 +12,8 @@ namespace {
 constexpr const char* kPic = "Graphics\\pic.png";
 constexpr uint32_t kColour = 0x80FF2040;
 
-int RS(const DrawRecord& d, RenderState s) { return static_cast<int>(d.rs[static_cast<int>(s)]); }
-int TSS(const DrawRecord& d, TextureStageState s) {
-    return static_cast<int>(d.tss[static_cast<int>(s)]);
-}
+int RS(const Quad& d, RenderState s) { return static_cast<int>(d.rs(s)); }
+int TSS(const Quad& d, TextureStageState s) { return static_cast<int>(d.tss(s)); }
 
 struct SpriteCase {
     unsigned options;
@@ -46,8 +44,8 @@ TEST_P(DrawSpriteTest, VerticesAndStates) {
 
     ASSERT_EQ(scene.sprites.DrawSprite(tex, 0.5f, 0.5f, 1.0f, 1.0f, 0, 0, 1, 1, kColour, c.options),
               kOk);
-    ASSERT_EQ(dev.draws.size(), 1u);
-    const DrawRecord& d = dev.draws[0];
+    ASSERT_EQ(dev.Quads().size(), 1u);
+    const Quad d = dev.Quads()[0];
 
     // Four vertices: bottom-left, bottom-right, top-left, top-right; two triangles.
     ASSERT_EQ(d.vertices.size(), 4u);
@@ -86,14 +84,14 @@ TEST_P(DrawSpriteTest, VerticesAndStates) {
     }
 
     // Left behind: identity world, the texture bound, wrap addressing, the rest restored.
-    EXPECT_EQ(dev.rs[static_cast<int>(RenderState::ZEnable)], 1u);
-    EXPECT_EQ(dev.rs[static_cast<int>(RenderState::Lighting)], 1u);
-    EXPECT_EQ(dev.rs[static_cast<int>(RenderState::CullMode)], static_cast<uint32_t>(CullNone));
-    EXPECT_EQ(dev.rs[static_cast<int>(RenderState::AlphaBlendEnable)], 0u);
-    EXPECT_EQ(dev.tss[static_cast<int>(TextureStageState::AddressU)], static_cast<uint32_t>(AddressWrap));
-    EXPECT_EQ(dev.tss[static_cast<int>(TextureStageState::AddressV)], static_cast<uint32_t>(AddressWrap));
-    EXPECT_EQ(dev.texture, tex);
-    EXPECT_TRUE(dev.world == Matrix::Identity());
+    EXPECT_EQ(dev.rs(RenderState::ZEnable), 1u);
+    EXPECT_EQ(dev.rs(RenderState::Lighting), 1u);
+    EXPECT_EQ(dev.rs(RenderState::CullMode), static_cast<uint32_t>(CullNone));
+    EXPECT_EQ(dev.rs(RenderState::AlphaBlendEnable), 0u);
+    EXPECT_EQ(dev.tss(TextureStageState::AddressU), static_cast<uint32_t>(AddressWrap));
+    EXPECT_EQ(dev.tss(TextureStageState::AddressV), static_cast<uint32_t>(AddressWrap));
+    EXPECT_EQ(dev.State().texture, tex);
+    EXPECT_TRUE(dev.State().world == Matrix::Identity());
 }
 
 // The whole client area shifted half a pixel up and left; with NaturalSize the 256 x 64
@@ -115,25 +113,23 @@ TEST(DrawSprite, NaturalSizeIgnoresWindowSizeAndUsesTextureRange) {
                              CSpriteManager::NaturalSize);
     scene.sprites.DrawSprite(tex, 0.25f, 0.5f, 0.1f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f, kColour,
                              CSpriteManager::NaturalSize);
-    ASSERT_EQ(scene.device.draws.size(), 2u);
-    EXPECT_FLOAT_EQ(scene.device.draws[0].width(), 256);
-    EXPECT_FLOAT_EQ(scene.device.draws[0].height(), 64);
-    EXPECT_FLOAT_EQ(scene.device.draws[0].centreX(), 256);
-    EXPECT_FLOAT_EQ(scene.device.draws[1].width(), 128);
-    EXPECT_FLOAT_EQ(scene.device.draws[1].height(), 32);
+    ASSERT_EQ(scene.device.Quads().size(), 2u);
+    EXPECT_FLOAT_EQ(scene.device.Quads()[0].width(), 256);
+    EXPECT_FLOAT_EQ(scene.device.Quads()[0].height(), 64);
+    EXPECT_FLOAT_EQ(scene.device.Quads()[0].centreX(), 256);
+    EXPECT_FLOAT_EQ(scene.device.Quads()[1].width(), 128);
+    EXPECT_FLOAT_EQ(scene.device.Quads()[1].height(), 32);
 }
 
 TEST(DrawSprite, FailedTransformOrBindingChangesNoState) {
     for (const bool failTransform : {true, false}) {
         UiScene scene;
-        scene.device.failTransform = failTransform;
-        scene.device.failTexture = !failTransform;
+        scene.device.SetFailure(CallKind::SetTransform, failTransform);
+        scene.device.SetFailure(CallKind::SetTexture, !failTransform);
         EXPECT_EQ(scene.sprites.DrawSprite(0, 0.5f, 0.5f, 1, 1, 0, 0, 1, 1, kColour, 9), kFail);
-        for (const Call& call : scene.device.calls) {
-            EXPECT_NE(call.kind, Call::SetRS);
-            EXPECT_NE(call.kind, Call::SetTSS);
-            EXPECT_NE(call.kind, Call::Draw);
-        }
+        EXPECT_EQ(scene.device.CountOf(CallKind::SetRenderState), 0u);
+        EXPECT_EQ(scene.device.CountOf(CallKind::SetTextureStageState), 0u);
+        EXPECT_EQ(scene.device.CountOf(CallKind::DrawIndexedPrimitive), 0u);
     }
 }
 
@@ -146,8 +142,8 @@ TEST(TextureRegistry, LoadsOnceByExactNameAndLogs) {
     const TextureHandle b = scene.sprites.GetTexture("Graphics\\PIC.png");
     EXPECT_NE(a, 0u);
     EXPECT_NE(b, a);
-    EXPECT_EQ(scene.device.loads[kPic], 1);
-    EXPECT_EQ(scene.device.lastMipLevels, 5u);
+    EXPECT_EQ(scene.device.Loads(kPic), 1);
+    EXPECT_EQ(scene.device.LastMipLevels(), 5u);
     EXPECT_EQ(scene.sprites.TextureCount(), 2u);
     EXPECT_EQ(scene.folder.TakeLog(),
               (std::vector<std::string>{"Loading image: 'Graphics\\pic.png' ... OK (1 loaded) (32 bit)",
@@ -159,7 +155,7 @@ TEST(TextureRegistry, MissingFileIsRetriedAndLoggedEveryTime) {
     scene.device.FailTexturePath("nothere.png");
     EXPECT_EQ(scene.sprites.GetTexture("nothere.png"), 0u);
     EXPECT_EQ(scene.sprites.GetTexture("nothere.png"), 0u);
-    EXPECT_EQ(scene.device.loads["nothere.png"], 2);
+    EXPECT_EQ(scene.device.Loads("nothere.png"), 2);
     EXPECT_EQ(scene.sprites.TextureCount(), 0u);
     EXPECT_EQ(scene.folder.TakeLog(),
               (std::vector<std::string>(2, "Loading image: 'nothere.png' ... FAILED")));
@@ -174,7 +170,7 @@ TEST(TextureRegistry, OverflowRefusesTheNextFileAndKeepsTheFirst) {
     }
     scene.folder.TakeLog();
     EXPECT_EQ(scene.sprites.GetTexture("t750"), 0u);
-    EXPECT_EQ(scene.device.loads.count("t750"), 0u);
+    EXPECT_EQ(scene.device.Loads("t750"), 0u);
     EXPECT_EQ(scene.folder.TakeLog(),
               (std::vector<std::string>{"Overflow error: maximum textures count"}));
     EXPECT_EQ(scene.sprites.GetTexture("t0"), handles[0]);
@@ -189,10 +185,10 @@ TEST(TextureRegistry, DeleteAllReleasesAndCountsAnew) {
     scene.sprites.GetTexture("b.tga");
     scene.folder.TakeLog();
     scene.sprites.DeleteAllTextures();
-    EXPECT_EQ(scene.device.releases, 2);
+    EXPECT_EQ(static_cast<int>(scene.device.CountOf(CallKind::ReleaseTexture)), 2);
     EXPECT_EQ(scene.sprites.TextureCount(), 0u);
     EXPECT_NE(scene.sprites.GetTexture("b.tga"), 0u);
-    EXPECT_EQ(scene.device.loads["b.tga"], 2);
+    EXPECT_EQ(scene.device.Loads("b.tga"), 2);
     EXPECT_EQ(scene.folder.TakeLog(),
               (std::vector<std::string>{"CSpriteManager::DeleteAllTextures()",
                                         "Loading image: 'b.tga' ... OK (1 loaded) (32 bit)"}));

@@ -16,28 +16,21 @@
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "platform/api/PlatformServices.h"
-#include "render/device/RenderDevice.h"
+#include "render/device/RecordingDevice.h"
 #include "ui/MenuSounds.h"
 
 namespace uitest {
 
 using namespace lumora;
 
-// One call of the device, in order.
-struct Call {
-    enum Kind { SetRS, SetTSS, SetTex, SetWorld, Draw } kind;
-    RenderState rs = RenderState::Count;
-    TextureStageState tss = TextureStageState::Count;
-    uint32_t value = 0;
-};
-
-// A draw with everything it was drawn with.
-struct DrawRecord {
+// A drawn sprite from the recording device, with helpers for its rectangle.
+struct Quad {
     std::vector<ScreenVertex> vertices;
     std::vector<uint16_t> indices;
     TextureHandle texture = 0;
-    uint32_t rs[static_cast<int>(RenderState::Count)] = {};
-    uint32_t tss[static_cast<int>(TextureStageState::Count)] = {};
+    DeviceState state;
+    uint32_t rs(RenderState s) const { return state.Get(s); }
+    uint32_t tss(TextureStageState s) const { return state.Get(s); }
     float left() const { return vertices[0].sx; }
     float top() const { return vertices[2].sy; }
     float width() const { return vertices[1].sx - vertices[0].sx; }
@@ -46,126 +39,50 @@ struct DrawRecord {
     float centreY() const { return top() + height() / 2 + 0.5f; }
 };
 
-class FakeDevice : public RenderDevice {
+// The shared recording device with the questions these tests ask of it.
+class FakeDevice : public RecordingDevice {
 public:
     // Pixel size of the texture made from a file; files not named here are 256 x 256.
-    void AddImage(const std::string& name, uint32_t w, uint32_t h) { images_[name] = {w, h}; }
-    // Loading this file fails, as for a missing or unreadable one.
-    void FailTexturePath(const std::string& name) { failing_.push_back(name); }
-
-    HRESULT_T BeginScene() override { return kOk; }
-    HRESULT_T EndScene() override { return kOk; }
-    HRESULT_T Clear() override { return kOk; }
-    HRESULT_T SetTransform(TransformType type, const Matrix& m) override {
-        if (failTransform) return kFail;
-        if (type == TransformType::World) {
-            world = m;
-            calls.push_back({Call::SetWorld});
+    void AddImage(const std::string& name, uint32_t w, uint32_t h) {
+        SetTextureSizeForPath(name, w, h);
+    }
+    std::vector<Quad> Quads() const {
+        std::vector<Quad> out;
+        for (const DrawRecord& d : Draws()) {
+            if (d.layout != VertexLayout::Screen) continue;
+            out.push_back({d.screenVertices, d.indices, d.state.texture, d.state});
         }
-        return kOk;
-    }
-    HRESULT_T GetTransform(TransformType, Matrix& out) const override {
-        out = world;
-        return kOk;
-    }
-    HRESULT_T GetViewport(Viewport& out) const override {
-        out = {};
-        return kOk;
-    }
-    HRESULT_T SetRenderState(RenderState s, uint32_t v) override {
-        rs[static_cast<int>(s)] = v;
-        calls.push_back({Call::SetRS, s, TextureStageState::Count, v});
-        return kOk;
-    }
-    HRESULT_T GetRenderState(RenderState s, uint32_t& out) const override {
-        out = rs[static_cast<int>(s)];
-        return kOk;
-    }
-    HRESULT_T SetTextureStageState(TextureStageState s, uint32_t v) override {
-        tss[static_cast<int>(s)] = v;
-        calls.push_back({Call::SetTSS, RenderState::Count, s, v});
-        return kOk;
-    }
-    HRESULT_T SetTexture(TextureHandle t) override {
-        if (failTexture) return kFail;
-        texture = t;
-        calls.push_back({Call::SetTex, RenderState::Count, TextureStageState::Count, t});
-        return kOk;
-    }
-    HRESULT_T SetMaterial(const Material&) override { return kOk; }
-    HRESULT_T SetLight(const Light&) override { return kOk; }
-    HRESULT_T LightEnable(bool) override { return kOk; }
-    HRESULT_T DrawIndexedPrimitive(VertexLayout layout, const void* v, uint32_t vc,
-                                   const uint16_t* idx, uint32_t ic) override {
-        if (layout != VertexLayout::Screen) return kFail;
-        calls.push_back({Call::Draw});
-        if (!record) return kOk;
-        DrawRecord d;
-        const auto* sv = static_cast<const ScreenVertex*>(v);
-        d.vertices.assign(sv, sv + vc);
-        d.indices.assign(idx, idx + ic);
-        d.texture = texture;
-        std::copy(std::begin(rs), std::end(rs), d.rs);
-        std::copy(std::begin(tss), std::end(tss), d.tss);
-        draws.push_back(std::move(d));
-        return kOk;
-    }
-    TextureHandle CreateTextureFromFile(const std::string& path, uint32_t mipLevels) override {
-        ++loads[path];
-        lastMipLevels = mipLevels;
-        if (std::find(failing_.begin(), failing_.end(), path) != failing_.end()) return 0;
-        auto it = images_.find(path);
-        const TextureHandle h = nextHandle_++;
-        sizes_[h] = it == images_.end() ? std::pair<uint32_t, uint32_t>{256, 256} : it->second;
-        names[h] = path;
-        return h;
-    }
-    void GetTextureSize(TextureHandle t, uint32_t& w, uint32_t& h) const override {
-        auto it = sizes_.find(t);
-        w = it == sizes_.end() ? 0 : it->second.first;
-        h = it == sizes_.end() ? 0 : it->second.second;
-    }
-    void ReleaseTexture(TextureHandle t) override {
-        sizes_.erase(t);
-        ++releases;
-    }
-
-    // Draws whose texture came from the named file.
-    std::vector<const DrawRecord*> DrawsOf(const std::string& name) const {
-        std::vector<const DrawRecord*> out;
-        for (const auto& d : draws)
-            if (d.texture != 0 && names.count(d.texture) && names.at(d.texture) == name)
-                out.push_back(&d);
         return out;
     }
+    // Draws whose texture came from the named file.
+    std::vector<Quad> QuadsOf(const std::string& name) const {
+        std::vector<Quad> out;
+        for (const Quad& q : Quads())
+            if (NameOf(q.texture) == name) out.push_back(q);
+        return out;
+    }
+    // Names of the textures of every draw, in order ("" for none).
+    std::vector<std::string> DrawnNames() const {
+        std::vector<std::string> out;
+        for (const Quad& q : Quads()) out.push_back(NameOf(q.texture));
+        return out;
+    }
+    int Loads(const std::string& path) const {
+        int n = 0;
+        for (const RecordedCall& c : CallsOf(CallKind::CreateTextureFromFile)) n += c.path == path;
+        return n;
+    }
+    uint32_t LastMipLevels() const {
+        const auto c = CallsOf(CallKind::CreateTextureFromFile);
+        return c.empty() ? 0 : c.back().value;
+    }
     std::string NameOf(TextureHandle t) const {
-        auto it = names.find(t);
-        return it == names.end() ? std::string() : it->second;
+        const FakeTexture* f = Texture(t);
+        return f ? f->path : std::string();
     }
-    void Reset() {
-        calls.clear();
-        draws.clear();
-    }
-
-    bool failTransform = false;
-    bool failTexture = false;
-    bool record = true;
-    uint32_t rs[static_cast<int>(RenderState::Count)] = {};
-    uint32_t tss[static_cast<int>(TextureStageState::Count)] = {};
-    TextureHandle texture = 0;
-    Matrix world = Matrix::Identity();
-    std::vector<Call> calls;
-    std::vector<DrawRecord> draws;
-    std::map<std::string, int> loads;
-    std::map<TextureHandle, std::string> names;
-    uint32_t lastMipLevels = 0;
-    int releases = 0;
-
-private:
-    std::map<std::string, std::pair<uint32_t, uint32_t>> images_;
-    std::map<TextureHandle, std::pair<uint32_t, uint32_t>> sizes_;
-    std::vector<std::string> failing_;
-    TextureHandle nextHandle_ = 1;
+    uint32_t rs(RenderState s) const { return State().Get(s); }
+    uint32_t tss(TextureStageState s) const { return State().Get(s); }
+    void Reset() { ClearLog(); }
 };
 
 class FakePlatform : public PlatformServices {
