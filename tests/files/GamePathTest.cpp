@@ -1,0 +1,50 @@
+#include "files/GamePath.h"
+
+#include "TempGameFolder.h"
+
+namespace {
+
+class GamePathTest : public TempGameFolder {};
+
+TEST_F(GamePathTest, FindsGameNamesWithBackslashesAndOtherLetterCase) {
+    Put("Graphics/Font01.TGA", "x");
+    Put("Sound/Tunes/One.mid", "x");
+    struct Case {
+        const char* gameName;
+        const char* expected;  // relative to the game folder
+    } cases[] = {
+        {"Graphics\\Font01.TGA", "Graphics/Font01.TGA"},
+        {"Graphics\\font01.tga", "Graphics/Font01.TGA"},
+        {"GRAPHICS\\FONT01.tga", "Graphics/Font01.TGA"},
+        {"graphics/font01.TGA", "Graphics/Font01.TGA"},
+        {"sound\\tunes\\ONE.MID", "Sound/Tunes/One.mid"},
+        // Missing names come back as the game spells them, under the folder.
+        {"Graphics\\missing.tga", "Graphics\\missing.tga"},
+        {"nofolder\\font01.tga", "nofolder\\font01.tga"},
+        {"config.ini", "config.ini"},
+    };
+    for (const auto& c : cases) {
+        std::string expected = c.expected;
+        std::replace(expected.begin(), expected.end(), '\\', '/');
+        EXPECT_EQ(ResolveGamePath(c.gameName), PathOf(expected)) << c.gameName;
+    }
+}
+
+TEST_F(GamePathTest, ExactSpellingWinsOverOtherCase) {
+    Put("a.txt", "lower");
+    Put("A.txt", "upper");
+    EXPECT_EQ(ResolveGamePath("A.txt"), PathOf("A.txt"));
+    EXPECT_EQ(ResolveGamePath("a.txt"), PathOf("a.txt"));
+    // With two other-case spellings the first by name is taken, every time.
+    EXPECT_EQ(ResolveGamePath("a.TXT"), PathOf("A.txt"));
+}
+
+TEST_F(GamePathTest, EmptyFolderMeansCurrentDirectory) {
+    SetGameFolder("");
+    EXPECT_EQ(GameFolder(), "");
+    EXPECT_EQ(ResolveGamePath("Graphics\\x-not-here.tga"), "Graphics/x-not-here.tga");
+    SetGameFolder(dir_);
+    EXPECT_EQ(GameFolder(), dir_);
+}
+
+}  // namespace

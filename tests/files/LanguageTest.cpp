@@ -1,0 +1,125 @@
+#include "files/Language.h"
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+
+#include "TempGameFolder.h"
+#include "files/Config.h"
+#include "files/Ini.h"
+
+namespace {
+
+class LanguageTest : public TempGameFolder {
+protected:
+    void TearDown() override {
+        SetLanguageName("");
+        TempGameFolder::TearDown();
+    }
+    // Each lookup must equal a fresh read of the file through the INI rules.
+    void ExpectSameAsFreshRead(const std::vector<std::string>& keys) {
+        for (const auto& key : keys) {
+            char fresh[255];
+            IniReadString("language.ini", GetLanguageName(), key.c_str(), fresh);
+            EXPECT_EQ(std::string(LanguageString(key.c_str())), std::string(fresh)) << key;
+        }
+    }
+};
+
+const char* kLanguageFile =
+    "[ENGLISH]\r\n"
+    "Loading...=Graphics\\loading.tga\r\n"
+    "New Game = \"New Game\"\r\n"
+    "[DEUTSCH]\r\n"
+    "New Game=Neues Spiel\r\n"
+    "Options=Optionen\r\n"
+    "Empty=\r\n";
+
+TEST_F(LanguageTest, LooksUpTheCurrentLanguage) {
+    Put("language.ini", kLanguageFile);
+    SetLanguageName("Deutsch");
+    EXPECT_STREQ(GetLanguageName(), "Deutsch");
+    EXPECT_STREQ(LanguageString("New Game"), "Neues Spiel");
+    EXPECT_STREQ(LanguageString("NEW GAME"), "Neues Spiel");
+    EXPECT_STREQ(LanguageString("Options"), "Optionen");
+    EXPECT_STREQ(LanguageString("Empty"), "");
+    EXPECT_STREQ(LanguageString("Loading..."), "");
+    SetLanguageName("ENGLISH");
+    EXPECT_STREQ(LanguageString("Loading..."), "Graphics\\loading.tga");
+    EXPECT_STREQ(LanguageString("New Game"), "New Game");
+    SetLanguageName("KLINGON");
+    EXPECT_STREQ(LanguageString("New Game"), "");
+    for (const char* language : {"ENGLISH", "deutsch", "KLINGON"}) {
+        SetLanguageName(language);
+        ExpectSameAsFreshRead({"New Game", "new game", " Options ", "Empty", "Loading...", "none"});
+    }
+}
+
+TEST_F(LanguageTest, LongValuesAreCutTo254) {
+    Put("language.ini", "[ENGLISH]\nlong=" + std::string(300, 'y') + "\n");
+    SetLanguageName("ENGLISH");
+    EXPECT_EQ(std::string(LanguageString("long")), std::string(254, 'y'));
+}
+
+TEST_F(LanguageTest, FollowsTheFileOnDisk) {
+    SetLanguageName("ENGLISH");
+    EXPECT_STREQ(LanguageString("Start"), "");  // no file yet
+
+    Put("Language.INI", "[ENGLISH]\nStart=Go\n");
+    EXPECT_STREQ(LanguageString("Start"), "Go");
+
+    // Same size, rewritten in place at once: still seen.
+    Put("Language.INI", "[ENGLISH]\nStart=Up\n");
+    EXPECT_STREQ(LanguageString("Start"), "Up");
+
+    // A file last changed long ago is read once and then served from the parse; a later
+    // change is seen through its new stamp.
+    struct utimbuf old {};
+    old.actime = old.modtime = std::time(nullptr) - 3600;
+    ASSERT_EQ(utime(PathOf("Language.INI").c_str(), &old), 0);
+    EXPECT_STREQ(LanguageString("Start"), "Up");
+    Put("Language.INI", "[ENGLISH]\nStart=Begin\n");
+    EXPECT_STREQ(LanguageString("Start"), "Begin");
+
+    std::filesystem::remove(PathOf("Language.INI"));
+    EXPECT_STREQ(LanguageString("Start"), "");
+}
+
+TEST_F(LanguageTest, FollowsTheGameFolder) {
+    Put("language.ini", "[ENGLISH]\nStart=Here\n");
+    SetLanguageName("ENGLISH");
+    EXPECT_STREQ(LanguageString("Start"), "Here");
+    std::string other = dir_ + "/other";
+    std::filesystem::create_directory(other);
+    SetGameFolder(other);
+    EXPECT_STREQ(LanguageString("Start"), "");
+    SetGameFolder(dir_);
+    EXPECT_STREQ(LanguageString("Start"), "Here");
+}
+
+TEST_F(LanguageTest, NoLanguageLogsAWarningAndShowsKeys) {
+    Put("language.ini", kLanguageFile);
+    SetLanguageName("");
+    EXPECT_STREQ(LanguageString("New Game"), "");
+    EXPECT_STREQ(LanguageString("Options"), "");
+    const std::string warning = " : Warning: language not defined in 'config.ini'<BR>";
+    std::string log = Get("applog.htm");
+    size_t first = log.find(warning);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find(warning, first + 1), std::string::npos);  // checked on every lookup
+    EXPECT_EQ(log.find("<FONT"), std::string::npos);
+}
+
+TEST_F(LanguageTest, StartWithoutConfigChoosesEnglishAndWritesIt) {
+    InitLanguageFromConfig();
+    EXPECT_STREQ(GetLanguageName(), "ENGLISH");
+    EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\nName=ENGLISH\n");
+
+    Put("config.ini", "[LANGUAGE]\r\nName = DEUTSCH\r\n");
+    InitLanguageFromConfig();
+    EXPECT_STREQ(GetLanguageName(), "DEUTSCH");
+    EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\r\nName = DEUTSCH\r\n");
+}
+
+}  // namespace

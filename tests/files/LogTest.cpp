@@ -1,0 +1,96 @@
+#include "files/Log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <regex>
+
+#include "TempGameFolder.h"
+
+namespace {
+
+class LogTest : public TempGameFolder {};
+
+const std::string kSeparator = std::string(74, '*') + "<BR>";
+
+// Replaces each "HH:MM:SS" stamp in the log with "T" after checking it is the local time
+// of the write (within a few seconds).
+std::string WithoutStamps(const std::string& log, std::time_t before, std::time_t after) {
+    static const std::regex stamp("([0-2][0-9]):([0-5][0-9]):([0-5][0-9])");
+    std::string out;
+    auto begin = std::sregex_iterator(log.begin(), log.end(), stamp);
+    size_t last = 0;
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+        int seconds = std::stoi((*it)[1]) * 3600 + std::stoi((*it)[2]) * 60 + std::stoi((*it)[3]);
+        bool matches = false;
+        for (std::time_t t = before; t <= after; ++t) {
+            std::tm local {};
+            localtime_r(&t, &local);
+            matches = matches || local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec == seconds;
+        }
+        EXPECT_TRUE(matches) << it->str();
+        out += log.substr(last, static_cast<size_t>(it->position()) - last) + "T";
+        last = static_cast<size_t>(it->position() + it->length());
+    }
+    return out + log.substr(last);
+}
+
+TEST_F(LogTest, EntriesHaveTheirExactBytes) {
+    struct Case {
+        const char* message;
+        unsigned options;
+        std::string expected;  // T stands for the time stamp
+    } cases[] = {
+        {"*** SESSION STARTED ***", LogNewFile | LogFramed,
+         kSeparator + "T : *** SESSION STARTED ***<BR>" + kSeparator},
+        {"Loading image: 'a.tga' ... OK (1 loaded) (x)", 0, "T : Loading image: 'a.tga' ... OK (1 loaded) (x)<BR>"},
+        {"Loading XML menu:  'menu-main.xml' ... FAILED", 0,
+         "<B><FONT COLOR=#FF0000>T : Loading XML menu:  'menu-main.xml' ... FAILED</FONT></B><BR>"},
+        {"WARNING: Too many buttons in menu - 31", 0,
+         "<B><FONT COLOR=#FF0000>T : WARNING: Too many buttons in menu - 31</FONT></B><BR>"},
+        {"Warning: language not defined in 'config.ini'", 0,
+         "T : Warning: language not defined in 'config.ini'<BR>"},
+        {"Error: failed, Fail, Warning", 0, "T : Error: failed, Fail, Warning<BR>"},
+        {"no break", LogNoBreak, "T : no break"},
+        {"framed FAIL", LogFramed | LogNoBreak,
+         kSeparator + "<B><FONT COLOR=#FF0000>T : framed FAIL</FONT></B>" + kSeparator},
+        {"Loading image: '<img src=x>&amp;' ... FAILED", 0,
+         "<B><FONT COLOR=#FF0000>T : Loading image: '&lt;img src=x&gt;&amp;amp;' ... FAILED</FONT></B><BR>"},
+    };
+    for (const auto& c : cases) {
+        std::time_t before = std::time(nullptr);
+        WriteLog(c.message, c.options | LogNewFile);
+        std::time_t after = std::time(nullptr);
+        EXPECT_EQ(WithoutStamps(Get("applog.htm"), before, after), c.expected) << c.message;
+    }
+}
+
+TEST_F(LogTest, EntriesAppendUntilANewFileStarts) {
+    std::time_t before = std::time(nullptr);
+    WriteLog("old run");
+    WriteLog("*** SESSION STARTED ***", 5);
+    WriteLog("one");
+    WriteLog("two");
+    std::time_t after = std::time(nullptr);
+    EXPECT_EQ(WithoutStamps(Get("applog.htm"), before, after),
+              kSeparator + "T : *** SESSION STARTED ***<BR>" + kSeparator + "T : one<BR>T : two<BR>");
+    // The whole log is one run of text.
+    EXPECT_EQ(Get("applog.htm").find_first_of("\r\n"), std::string::npos);
+}
+
+TEST_F(LogTest, UnwritableLogIsSilentlyDropped) {
+    SetGameFolder(dir_ + "/no-such-folder");
+    WriteLog("lost", LogNewFile);
+    EXPECT_FALSE(Exists("no-such-folder"));
+    SetGameFolder(dir_);
+    if (geteuid() != 0) {
+        Put("applog.htm", "kept");
+        ASSERT_EQ(chmod(PathOf("applog.htm").c_str(), 0444), 0);
+        WriteLog("lost too");
+        WriteLog("lost too", LogNewFile);
+        EXPECT_EQ(Get("applog.htm"), "kept");
+    }
+}
+
+}  // namespace
