@@ -130,15 +130,15 @@ private:
 };
 
 // A fresh game folder for one test, removed afterwards; language "ENGLISH".
-class GameFolder {
+class TempGameFolder {
 public:
-    GameFolder() {
+    TempGameFolder() {
         char tmpl[] = "/tmp/lumora-ui-XXXXXX";
         dir_ = mkdtemp(tmpl);
         SetGameFolder(dir_);
         SetLanguageName("ENGLISH");
     }
-    ~GameFolder() {
+    ~TempGameFolder() {
         SetGameFolder("");
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -204,7 +204,7 @@ namespace uitest {
 // is "AB_" (widths 1.0, 0.5, 0.75 of a 16-pixel cell), and a sprite manager bound to both.
 struct UiScene {
     static constexpr const char* kFont = "Graphics\\font.tga";
-    GameFolder folder;
+    TempGameFolder folder;
     FakeDevice device;
     FakePlatform platform;
     CSpriteManager sprites;
