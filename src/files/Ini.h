@@ -54,8 +54,8 @@ bool FindValue(std::string_view text, std::string_view section, std::string_view
 // Section names of INI text, first spelling of each, in order.
 std::vector<std::string> SectionNames(std::string_view text);
 
-// INI text with section/key set to value (nullptr-like removal when remove is true), every
-// other line kept byte for byte. New lines take the text's own line end (CRLF when its first
+// INI text with section/key set to value (or the key's line removed when remove is true),
+// every other line kept byte for byte. New lines take the text's own line end (CRLF when its first
 // line ends so, else LF).
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
                      std::string_view value, bool remove = false);
@@ -64,7 +64,8 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
 std::string FoldCase(std::string_view s);
 
 // All sections of INI text parsed once: folded section name -> folded key -> value (first
-// occurrence of each, values already trimmed and unquoted, empty values left out).
+// occurrence of each, values already trimmed and unquoted; an empty value is kept, since it
+// hides a later key of the same name, and reads as absent).
 using KeyTable = std::unordered_map<std::string, std::string>;
 using SectionTable = std::unordered_map<std::string, KeyTable>;
 SectionTable ParseAll(std::string_view text);
