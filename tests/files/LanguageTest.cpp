@@ -1,5 +1,6 @@
 #include "files/Language.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -69,8 +70,13 @@ TEST_F(LanguageTest, FollowsTheFileOnDisk) {
     Put("Language.INI", "[ENGLISH]\nStart=Go\n");
     EXPECT_STREQ(LanguageString("Start"), "Go");
 
-    // Same size, rewritten in place at once: still seen.
+    // Same size, rewritten in place within one tick of a coarse file-system clock (the
+    // stamp comes out as it was): still seen.
+    struct stat first {};
+    ASSERT_EQ(stat(PathOf("Language.INI").c_str(), &first), 0);
     Put("Language.INI", "[ENGLISH]\nStart=Up\n");
+    const timespec times[2] = {first.st_atim, first.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, PathOf("Language.INI").c_str(), times, 0), 0);
     EXPECT_STREQ(LanguageString("Start"), "Up");
 
     // A file last changed long ago is read once and then served from the parse; a later
