@@ -1,0 +1,35 @@
+// The program's long-lived objects in one place, built at the start of main in this order
+// and destroyed in the reverse one: the six menus, the high-score tables, the application,
+// the MIDI player and the sprite manager.
+#pragma once
+
+#include "app/Game_Application.h"
+#include "audio/Midi.h"
+#include "files/Scores.h"
+#include "ui/Menu.h"
+#include "ui/SpriteManager.h"
+
+namespace lumora {
+
+class GameProgram {
+public:
+    GameProgram();
+    GameProgram(const GameProgram&) = delete;
+    GameProgram& operator=(const GameProgram&) = delete;
+
+    // Create, then Run; 0 when Create fails, else what Run returns.
+    int Main();
+
+    CMenu mainMenu;
+    CMenu optionsMenu;
+    CMenu selectGameMenu;
+    CMenu highScoresMenu;
+    CMenu pauseMenu;
+    CMenu inGameMenu;
+    ::CScores scores;
+    Game_Application application;
+    CMidi midi;
+    CSpriteManager sprites;
+};
+
+}  // namespace lumora

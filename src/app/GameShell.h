@@ -1,0 +1,136 @@
+// The game's application logic: the screens and what the menus' actions do, the options
+// of the options screen, the loading and release of every resource in the hooks' order,
+// and the services the rules call out to. Game_Application hands the frame's hooks to it;
+// tests drive it with a scripted frame, a recording device and scripted messages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/AppFrame.h"
+#include "app/AppSound.h"
+#include "game/GameServices.h"
+#include "game/GameState.h"
+#include "platform/api/WinMessage.h"
+#include "render/MeshRegistry.h"
+#include "render/device/RenderDevice.h"
+
+class CScores;
+
+namespace lumora {
+
+class CMenu;
+class CSpriteManager;
+class SceneRenderer;
+
+// The six menus, owned by the program's top-level object.
+struct AppMenus {
+    CMenu& main;
+    CMenu& options;
+    CMenu& selectGame;
+    CMenu& highScores;
+    CMenu& pause;
+    CMenu& inGame;
+};
+
+// The menu files in their loading order, and the other files the start-up names.
+inline constexpr const char* kMenuFiles[6] = {
+    "menu-main.xml",       "menu-options.xml", "menu-selectgame.xml",
+    "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
+inline constexpr const char* kEffectFiles[7] = {
+    "Sound\\action.wav", "Sound\\fill.wav",    "Sound\\fall.wav", "Sound\\gameover.wav",
+    "Sound\\bonus.wav",  "Sound\\getbonus.wav", "Sound\\level.wav"};
+inline constexpr const char* kTuneFiles[5] = {"Sound\\music_1.mid", "Sound\\music_2.mid",
+                                              "Sound\\music_3.mid", "Sound\\music_4.mid",
+                                              "Sound\\music_5.mid"};
+inline constexpr const char* kGraphicsFolder = "Graphics\\";
+inline constexpr const char* kFontFile = "Graphics\\font01.tga";
+inline constexpr const char* kPlayUrlFile = "play.url";
+
+// The loading screen stays up at least this long.
+constexpr uint32_t kLoadingWaitMs = 2000;
+// Colour of the loading text: red 200, green 255, blue 255.
+constexpr uint32_t kLoadingTextColour = 0xFFC8FFFF;
+
+// The window message that asks for a context menu; the game swallows it.
+constexpr uint32_t WM_CONTEXTMENU = 0x007B;
+
+// Options of the options screen (the full-screen choice is the frame's windowed flag).
+struct AppOptions {
+    bool soundOn = false;
+    bool musicOn = false;
+    bool dynamicBack = false;
+    int blocksType = 2;  // 0..4, key "btnBlocksType" of "OPTIONS"
+};
+
+class GameShell {
+public:
+    // meshLoader reads the .x files of the scene (the game passes LoadMeshFile).
+    GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, AppFrame& frame,
+              AppSound& sound, MeshFileLoader meshLoader);
+    ~GameShell();
+    GameShell(const GameShell&) = delete;
+    GameShell& operator=(const GameShell&) = delete;
+
+    // Loads the six menus in their order (each restores its checked states from
+    // config.ini). The program starts windowed unless "btnFullScreen" is checked.
+    void LoadMenus();
+    bool StartsWindowed() const;
+
+    // The frame's hooks, in the order the frame calls them; results negative on failure.
+    HRESULT_T OneTimeSceneInit();
+    HRESULT_T InitDeviceObjects();
+    HRESULT_T DeleteDeviceObjects();
+    HRESULT_T FinalCleanup();
+    HRESULT_T FrameMove(float time);
+    HRESULT_T Render();
+
+    // Every window message, before the frame's own handling; returns the frame's result,
+    // or 0 for the context-menu message.
+    intptr_t MsgProc(const WinMessage& msg);
+
+    // ---- state, for the frame composition and for tests ----
+    GameState& Game() { return game_; }
+    const GameState& Game() const { return game_; }
+    ScreenState Screen() const { return screen_; }
+    void SetScreen(ScreenState state) { screen_ = state; }
+    AppOptions& Options() { return options_; }
+    const AppOptions& Options() const { return options_; }
+    // The services the rules call out to (effects, score table, music, keys, clock).
+    GameServices& Services();
+    // The sound systems were started (the first InitDeviceObjects has run).
+    bool SoundStarted() const { return soundStarted_; }
+    SceneRenderer& Scene() { return *scene_; }
+
+private:
+    class RulesServices;
+
+    void ShowLoadingScreen(RenderDevice& device);
+    void StartSoundSystems();
+    // Steps 5 to 10 of the message handling; true when the message is finished there.
+    bool MainMenuStep(const WinMessage& msg, int x, int y);
+    void OptionsStep(const WinMessage& msg, int x, int y);
+    void SelectGameStep(const WinMessage& msg, int x, int y);
+    void HighScoresStep(const WinMessage& msg, int x, int y);
+    bool PausedStep(const WinMessage& msg, int x, int y);
+    bool PlayingStep(const WinMessage& msg, int x, int y);
+    const char* Ask(CMenu& menu, const WinMessage& msg, int x, int y);
+    void NextBlocksType();
+
+    AppMenus menus_;
+    CScores& scores_;
+    CSpriteManager& sprites_;
+    AppFrame& frame_;
+    AppSound& sound_;
+
+    GameState game_;
+    ScreenState screen_ = ScreenState::MainMenu;
+    AppOptions options_;
+    bool soundStarted_ = false;  // the window is remembered: sound systems started once
+    int loadingWidth_ = 0, loadingHeight_ = 0;
+
+    std::unique_ptr<RulesServices> services_;
+    std::unique_ptr<SceneRenderer> scene_;
+};
+
+}  // namespace lumora

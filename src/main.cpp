@@ -1,0 +1,12 @@
+// Lumora 2008: the entry point. The game takes no arguments and plays in the current
+// directory, which holds its files.
+#include <memory>
+
+#include "app/GameProgram.h"
+#include "files/GamePath.h"
+
+int main() {
+    SetGameFolder("");
+    auto program = std::make_unique<lumora::GameProgram>();
+    return program->Main();
+}

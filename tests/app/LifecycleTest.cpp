@@ -1,0 +1,182 @@
+// Start-up and shutdown: what OneTimeSceneInit, InitDeviceObjects, DeleteDeviceObjects and
+// FinalCleanup do, in their order.
+#include "AppTestKit.h"
+
+#include "files/Language.h"
+
+namespace lumora::testkit {
+namespace {
+
+class LifecycleTest : public ShellFixture {};
+
+TEST_F(LifecycleTest, FirstStartWritesLanguageLogAndEmptyScores) {
+    Put("applog.htm", "old session");
+    Build();
+    ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+
+    EXPECT_EQ(Config("LANGUAGE", "Name"), "ENGLISH");
+    const std::string log = Get("applog.htm");
+    EXPECT_EQ(log.find("old session"), std::string::npos) << "a new log file is started";
+    const size_t session = log.find("*** SESSION STARTED ***");
+    ASSERT_NE(session, std::string::npos);
+    EXPECT_GT(session, 0u) << "the separator comes first";
+
+    ASSERT_TRUE(Exists("scores.ini"));
+    ::CScores stored;
+    ASSERT_TRUE(stored.LoadScores());
+    for (int t = 0; t < ::CScores::kTables; ++t) EXPECT_EQ(stored.GetEntry(t, 0).score, 0u);
+
+    EXPECT_EQ(shell_->Screen(), ScreenState::MainMenu);
+    EXPECT_EQ(shell_->Game().gameIndex, 1);
+    EXPECT_GE(shell_->Game().backgroundIndex, 0);
+    EXPECT_LE(shell_->Game().backgroundIndex, 2);
+    EXPECT_EQ(sound_.calls, std::vector<std::string>{"ClearPlaylist"});
+}
+
+TEST_F(LifecycleTest, StoredSettingsAreKept) {
+    Put("config.ini",
+        "[LANGUAGE]\nName=GERMAN\n[OPTIONS]\nbtnMusic=1\nbtnSound=0\nbtnDynamicBack=1\n"
+        "btnBlocksType=4\nbtnFullScreen=1\n");
+    Build();
+    EXPECT_FALSE(shell_->StartsWindowed()) << "full screen was the last choice";
+    ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+    EXPECT_EQ(Config("LANGUAGE", "Name"), "GERMAN");
+    EXPECT_STREQ(GetLanguageName(), "GERMAN");
+    EXPECT_TRUE(shell_->Options().musicOn);
+    EXPECT_FALSE(shell_->Options().soundOn);
+    EXPECT_TRUE(shell_->Options().dynamicBack);
+    EXPECT_EQ(shell_->Options().blocksType, 4);
+}
+
+TEST_F(LifecycleTest, DefaultsWithoutSettings) {
+    Build();
+    EXPECT_TRUE(shell_->StartsWindowed());
+    ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+    EXPECT_EQ(shell_->Options().blocksType, 2);
+    EXPECT_FALSE(shell_->Options().musicOn);
+}
+
+TEST_F(LifecycleTest, ExistingScoresAreLoadedNotOverwritten) {
+    {
+        ::CScores earlier;
+        earlier.SetTable(5);
+        ASSERT_TRUE(earlier.AddScore(4321));
+        earlier.SaveScores();
+    }
+    Build();
+    ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+    EXPECT_EQ(scores_.GetEntry(5, 0).score, 4321u);
+}
+
+TEST_F(LifecycleTest, SoundSystemsStartOnlyOnTheFirstDeviceBuild) {
+    Build();
+    ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+    sound_.calls.clear();
+    ASSERT_GE(shell_->InitDeviceObjects(), 0);
+    const std::vector<std::string> expected = {
+        "InitSampleManager",         "InitEffects",
+        "LoadEffect Sound\\action.wav", "LoadEffect Sound\\fill.wav",
+        "LoadEffect Sound\\fall.wav",   "LoadEffect Sound\\gameover.wav",
+        "LoadEffect Sound\\bonus.wav",  "LoadEffect Sound\\getbonus.wav",
+        "LoadEffect Sound\\level.wav",  "InitMidi",
+        "AddTune Sound\\music_1.mid",   "AddTune Sound\\music_2.mid",
+        "AddTune Sound\\music_3.mid",   "AddTune Sound\\music_4.mid",
+        "AddTune Sound\\music_5.mid"};
+    EXPECT_EQ(sound_.calls, expected);
+    EXPECT_TRUE(shell_->SoundStarted());
+
+    // A device rebuild (Alt+Enter): the loading screen and its wait again, no sound start.
+    sound_.calls.clear();
+    ASSERT_GE(shell_->DeleteDeviceObjects(), 0);
+    ASSERT_GE(shell_->InitDeviceObjects(), 0);
+    EXPECT_TRUE(sound_.calls.empty());
+    EXPECT_EQ(frame_.platform.sleeps, (std::vector<uint32_t>{2000, 2000}));
+    EXPECT_EQ(frame_.presents, 2);
+}
+
+TEST_F(LifecycleTest, DeviceSettingsAndCamera) {
+    Start();
+    const DeviceState& s = frame_.device.State();
+    EXPECT_EQ(s.Get(RenderState::ZEnable), 1u) << "put back after the loading screen";
+    EXPECT_EQ(s.Get(RenderState::Lighting), 1u) << "put back after the loading screen";
+    EXPECT_EQ(s.Get(RenderState::ZFunc), CmpLessEqual);
+    EXPECT_EQ(s.Get(RenderState::DitherEnable), 1u);
+    EXPECT_EQ(s.Get(RenderState::ColorVertex), 0u);
+    EXPECT_EQ(s.Get(RenderState::SrcBlend), BlendOne);
+    EXPECT_EQ(s.Get(RenderState::DestBlend), BlendInvSrcColor);
+    EXPECT_EQ(s.Get(TextureStageState::MipFilter), MipNone);
+    EXPECT_EQ(s.Get(TextureStageState::MagFilter), TexLinear);
+    EXPECT_EQ(s.Get(TextureStageState::MinFilter), TexLinear);
+    // The eye at z = -5 looking along +z: a point on the axis at z = 22 lies 27 ahead.
+    float p[4];
+    TransformPoint(s.view, Vec3{0, 0, 22}, p);
+    EXPECT_NEAR(p[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(p[2], 27.0f, 1e-4f);
+}
+
+TEST_F(LifecycleTest, FailingDeviceCallEndsTheDeviceBuild) {
+    Build();
+    ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+    frame_.device.SetFailure(CallKind::Clear, true);
+    EXPECT_LT(shell_->InitDeviceObjects(), 0);
+    EXPECT_TRUE(frame_.platform.sleeps.empty());
+}
+
+TEST_F(LifecycleTest, LoadingScreenShowsThePictureTheLanguageNames) {
+    for (const char* picture : {"Graphics\\loading.bmp", "Graphics\\loading.tga"}) {
+        Put("language.ini", std::string("[ENGLISH]\nLoading...=") + picture + "\n");
+        frame_.device.ClearLog();
+        Build();
+        ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+        ASSERT_GE(shell_->InitDeviceObjects(), 0);
+        const auto created = frame_.device.CallsOf(CallKind::CreateTextureFromFile);
+        ASSERT_FALSE(created.empty());
+        EXPECT_EQ(created[0].path, picture);
+        // Drawn over the whole client area.
+        ASSERT_FALSE(frame_.device.Draws().empty());
+        const DrawRecord& d = frame_.device.Draws()[0];
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (uint32_t i = 0; i < d.VertexCount(); ++i) {
+            const Vec3 v = d.Position(i);
+            minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+        }
+        EXPECT_NEAR(minX, -0.5f, 0.01f) << picture;
+        EXPECT_NEAR(maxX, 799.5f, 0.01f);
+        EXPECT_NEAR(minY, -0.5f, 0.01f);
+        EXPECT_NEAR(maxY, 599.5f, 0.01f);
+        shell_->DeleteDeviceObjects();
+        shell_.reset();
+    }
+}
+
+TEST_F(LifecycleTest, DeleteReleasesEveryTexture) {
+    Put("language.ini", "[ENGLISH]\nLoading...=Graphics\\loading.bmp\n");
+    Start();
+    ASSERT_GT(frame_.device.LiveTextureCount(), 0u);
+    ASSERT_GE(shell_->DeleteDeviceObjects(), 0);
+    EXPECT_EQ(frame_.device.LiveTextureCount(), 0u);
+    EXPECT_EQ(sprites_.TextureCount(), 0u);
+}
+
+TEST_F(LifecycleTest, FinalCleanupShutsTheSoundDownInOrder) {
+    Start();
+    ASSERT_GE(shell_->DeleteDeviceObjects(), 0);
+    ASSERT_GE(shell_->FinalCleanup(), 0);
+    EXPECT_EQ(sound_.calls,
+              (std::vector<std::string>{"CloseMidi", "FreeEffects", "FreeSampleManager"}));
+}
+
+TEST_F(LifecycleTest, EveryScreenRendersOnTheRecordingDevice) {
+    Start();
+    for (int s = 0; s <= 6; ++s) {
+        shell_->SetScreen(static_cast<ScreenState>(s));
+        frame_.device.ClearLog();
+        EXPECT_GE(shell_->Render(), 0) << "screen " << s;
+        EXPECT_EQ(frame_.device.CountOf(CallKind::BeginScene), 1u);
+        EXPECT_EQ(frame_.device.CountOf(CallKind::EndScene), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace lumora::testkit

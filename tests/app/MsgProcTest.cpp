@@ -1,0 +1,356 @@
+// The message handler: screens and their actions, the "finish" rule, options, the
+// high-score screen, pause and resume, focus loss and the player's keys.
+#include "AppTestKit.h"
+
+#include "game/Rules.h"
+
+namespace lumora::testkit {
+namespace {
+
+class MsgProcTest : public ShellFixture {};
+
+struct Transition {
+    ScreenState from;
+    int spot;
+    ScreenState to;
+};
+
+// Each click of the screen table, from a screen set directly.
+TEST_F(MsgProcTest, MenuActionsMoveBetweenScreens) {
+    const Transition table[] = {
+        {ScreenState::MainMenu, spot::NewGame, ScreenState::SelectGame},
+        {ScreenState::MainMenu, spot::HighScores, ScreenState::HighScores},
+        {ScreenState::Options, spot::CloseOptions, ScreenState::MainMenu},
+        {ScreenState::SelectGame, spot::CloseSelect, ScreenState::MainMenu},
+        {ScreenState::HighScores, spot::CloseScores, ScreenState::MainMenu},
+        {ScreenState::Paused, spot::Resume, ScreenState::Playing},
+        {ScreenState::Playing, spot::Pause, ScreenState::Paused},
+        // No menu takes input while the game-over pause lasts.
+        {ScreenState::GameOver, spot::Pause, ScreenState::GameOver},
+        {ScreenState::GameOver, spot::Resume, ScreenState::GameOver},
+    };
+    Start();
+    for (const auto& t : table) {
+        shell_->SetScreen(t.from);
+        Click(t.spot);
+        EXPECT_EQ(Screen(), t.to) << "from screen " << static_cast<int>(t.from) << " spot " << t.spot;
+    }
+}
+
+TEST_F(MsgProcTest, EverySelectGameActionStartsItsGame) {
+    Start();
+    for (int i = 0; i < 6; ++i) {
+        shell_->SetScreen(ScreenState::SelectGame);
+        Game().score = 77;
+        Click(spot::Start1 + i);
+        EXPECT_EQ(Screen(), ScreenState::Playing);
+        EXPECT_EQ(Game().gameIndex, i);
+        EXPECT_EQ(Game().kind, KindOfGame(i));
+        EXPECT_EQ(Game().score, 0) << "the game was started afresh";
+    }
+}
+
+TEST_F(MsgProcTest, NewGameResetsTheIndexAndFinishes) {
+    Start();
+    Game().gameIndex = 4;
+    Click(spot::NewGame);
+    // Finished: the select-game menu did not see the click (its spot 0 starts game 1),
+    // but the frame still did.
+    EXPECT_EQ(Screen(), ScreenState::SelectGame);
+    EXPECT_EQ(Game().gameIndex, 1);
+    EXPECT_EQ(frame_.frameMessages.back(), WM_LBUTTONDOWN);
+}
+
+TEST_F(MsgProcTest, ClickThatOpensOptionsIsAlsoHandedToTheOptionsMenu) {
+    Start();
+    ASSERT_FALSE(optionsMenu().IsChecked("btnSound"));
+    Click(spot::Options);  // the same spot holds "btnSound" in the options menu
+    EXPECT_EQ(Screen(), ScreenState::Options);
+    EXPECT_TRUE(optionsMenu().IsChecked("btnSound"));
+    EXPECT_TRUE(shell_->Options().soundOn);
+    EXPECT_EQ(sound_.calls, std::vector<std::string>{"EffectsVolume 1"});
+}
+
+TEST_F(MsgProcTest, ClickThatStartsAGameIsAlsoHandedToTheInGameMenu) {
+    Start();
+    shell_->SetScreen(ScreenState::SelectGame);
+    Click(spot::Probe);  // "procStart3" here, the in-game probe button there
+    EXPECT_EQ(Screen(), ScreenState::Playing);
+    EXPECT_EQ(Game().gameIndex, 2);
+    EXPECT_TRUE(inGameMenu().IsChecked("btnProbe"));
+}
+
+TEST_F(MsgProcTest, ExitClosesTheWindow) {
+    Start();
+    Click(spot::Exit);
+    EXPECT_EQ(frame_.closes, 1);
+}
+
+TEST_F(MsgProcTest, ContextMenuIsSwallowedOtherMessagesReachTheFrame) {
+    Start();
+    EXPECT_EQ(Send(WM_CONTEXTMENU), 0);
+    EXPECT_TRUE(frame_.frameMessages.empty());
+    EXPECT_EQ(Send(WM_MOUSEMOVE), ScriptedFrame::kFrameResult);
+    EXPECT_EQ(Send(WM_KEYDOWN, 'A'), ScriptedFrame::kFrameResult);
+    EXPECT_EQ(frame_.frameMessages, (std::vector<uint32_t>{WM_MOUSEMOVE, WM_KEYDOWN}));
+}
+
+TEST_F(MsgProcTest, SoundAndMusicOptionsSetVolumesAndStopTheMusic) {
+    Start();
+    shell_->SetScreen(ScreenState::Options);
+    Click(spot::Music);  // on
+    EXPECT_TRUE(shell_->Options().musicOn);
+    Click(spot::Music);  // off
+    EXPECT_FALSE(shell_->Options().musicOn);
+    Click(spot::Sound);  // on
+    Click(spot::Sound);  // off
+    EXPECT_FALSE(shell_->Options().soundOn);
+    EXPECT_EQ(sound_.calls,
+              (std::vector<std::string>{"MusicVolume 1", "MusicVolume 0", "StopMusic",
+                                        "EffectsVolume 1", "EffectsVolume 0"}));
+    Click(spot::DynamicBack);
+    EXPECT_TRUE(shell_->Options().dynamicBack);
+    EXPECT_EQ(Config("OPTIONS", "btnDynamicBack"), "1");
+}
+
+TEST_F(MsgProcTest, FiveBlockTypeClicksFromTwoComeBackToTwo) {
+    Start();
+    ASSERT_EQ(shell_->Options().blocksType, 2);
+    shell_->SetScreen(ScreenState::Options);
+    for (int expected : {3, 4, 0, 1, 2}) {
+        Click(spot::BlocksType);
+        EXPECT_EQ(shell_->Options().blocksType, expected);
+        EXPECT_EQ(Config("OPTIONS", "btnBlocksType"), std::to_string(expected));
+    }
+}
+
+TEST_F(MsgProcTest, BlockTypeOutsideTheRangeStartsOverAtZero) {
+    for (const char* stored : {"7", "-3"}) {
+        Put("config.ini", std::string("[OPTIONS]\nbtnBlocksType=") + stored + "\n");
+        Start();
+        EXPECT_EQ(shell_->Options().blocksType, std::atoi(stored));
+        shell_->SetScreen(ScreenState::Options);
+        Click(spot::BlocksType);
+        EXPECT_EQ(shell_->Options().blocksType, 0) << stored;
+        EXPECT_EQ(Config("OPTIONS", "btnBlocksType"), "0");
+    }
+}
+
+TEST_F(MsgProcTest, FullScreenOptionSendsTheToggleOnlyWhenButtonAndModeDisagree) {
+    struct Case {
+        bool windowed;
+        bool checkedBefore;  // the click inverts it
+        bool sends;
+    } cases[] = {
+        {true, false, true},   // checked now, windowed: go full screen
+        {true, true, false},   // unchecked now, windowed: agrees
+        {false, true, true},   // unchecked now, full screen: go windowed
+        {false, false, false}, // checked now, full screen: agrees
+    };
+    for (const auto& c : cases) {
+        Put("config.ini", std::string("[OPTIONS]\nbtnFullScreen=") + (c.checkedBefore ? "1" : "0") + "\n");
+        frame_.commands.clear();
+        frame_.windowed = c.windowed;
+        Start();
+        shell_->SetScreen(ScreenState::Options);
+        Click(spot::FullScreen);
+        EXPECT_EQ(frame_.commands.size(), c.sends ? 1u : 0u)
+            << "windowed " << c.windowed << " checked before " << c.checkedBefore;
+        if (c.sends) {
+            EXPECT_EQ(frame_.commands[0], IDM_TOGGLEFULLSCREEN);
+        }
+    }
+}
+
+TEST_F(MsgProcTest, ToggleCommandSetsTheButtonToTheComingMode) {
+    Start();
+    frame_.windowed = true;  // about to go full screen
+    Send(WM_COMMAND, IDM_TOGGLEFULLSCREEN);
+    EXPECT_TRUE(optionsMenu().IsChecked("btnFullScreen"));
+    EXPECT_EQ(Config("OPTIONS", "btnFullScreen"), "1");
+    frame_.windowed = false;  // about to go back to a window
+    Send(WM_COMMAND, IDM_TOGGLEFULLSCREEN);
+    EXPECT_FALSE(optionsMenu().IsChecked("btnFullScreen"));
+    EXPECT_EQ(Config("OPTIONS", "btnFullScreen"), "0");
+    EXPECT_EQ(frame_.frameMessages.back(), WM_COMMAND) << "the frame toggles afterwards";
+}
+
+TEST_F(MsgProcTest, PreviousAndNextStayWithinTheirKinds) {
+    struct Case {
+        int from;
+        int spot;
+        int to;
+    } cases[] = {
+        {0, spot::Previous, 0}, {1, spot::Previous, 1}, {2, spot::Previous, 0},
+        {5, spot::Previous, 3}, {4, spot::Next, 4},     {5, spot::Next, 5},
+        {0, spot::Next, 2},     {3, spot::Next, 5},
+    };
+    Start();
+    shell_->SetScreen(ScreenState::HighScores);
+    for (const auto& c : cases) {
+        Game().gameIndex = c.from;
+        Click(c.spot);
+        EXPECT_EQ(Game().gameIndex, c.to) << "from " << c.from << " spot " << c.spot;
+        EXPECT_EQ(Screen(), ScreenState::HighScores);
+    }
+}
+
+// Starts a game at 5 s, gives it a score and pauses it.
+void StartAndPause(GameShell& shell, int index, int score) {
+    shell.FrameMove(5.0f);
+    shell.Game().gameIndex = index;
+    StartGame(shell.Game(), shell.Services());
+    shell.Game().score = score;
+    shell.SetScreen(ScreenState::Paused);
+    shell.Game().pauseTime = shell.Game().now;
+}
+
+TEST_F(MsgProcTest, EndWithScoreZeroGoesToTheMainMenu) {
+    Start();
+    StartAndPause(*shell_, 3, 0);
+    Click(spot::End);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+    EXPECT_FALSE(scores_.IsNameEntryActive());
+}
+
+TEST_F(MsgProcTest, EndWithAScoreEntersItsTableAndTakesTheName) {
+    Start();
+    StartAndPause(*shell_, 3, 1234);
+    Click(spot::End);
+    // Finished: the high-score menu did not take the click (its spot 1 is "procClose").
+    ASSERT_EQ(Screen(), ScreenState::HighScores);
+    EXPECT_EQ(scores_.GetCurrentTable(), 3);
+    ASSERT_TRUE(scores_.IsNameEntryActive());
+    EXPECT_EQ(scores_.GetRow(0).score, 1234u);
+    Send(WM_CHAR, 'Z');
+    Send(WM_CHAR, 'o');
+    EXPECT_STREQ(scores_.GetRow(0).name, "Zo");
+    Send(WM_KEYDOWN, VK_RETURN);
+    Send(WM_CHAR, '\r');
+    EXPECT_FALSE(scores_.IsNameEntryActive());
+    ::CScores stored;
+    ASSERT_TRUE(stored.LoadScores());
+    EXPECT_STREQ(stored.GetEntry(3, 0).name, "Zo");
+    EXPECT_EQ(stored.GetEntry(3, 0).score, 1234u);
+}
+
+TEST_F(MsgProcTest, HighScoreActionsEndNameEntryWithoutSaving) {
+    for (int action : {spot::CloseScores, spot::Previous, spot::Next}) {
+        Start();
+        scores_.ClearAll();
+        StartAndPause(*shell_, 2, 500);
+        Click(spot::End);
+        ASSERT_TRUE(scores_.IsNameEntryActive());
+        Send(WM_CHAR, 'Q');
+        Click(action);
+        EXPECT_FALSE(scores_.IsNameEntryActive()) << action;
+        ::CScores stored;
+        stored.LoadScores();
+        EXPECT_EQ(stored.GetEntry(2, 0).score, 0u) << "nothing saved by spot " << action;
+    }
+}
+
+TEST_F(MsgProcTest, ClearEmptiesEveryTable) {
+    Start();
+    StartAndPause(*shell_, 4, 900);
+    Click(spot::End);
+    Send(WM_CHAR, 'A');
+    Send(WM_CHAR, '\r');
+    ASSERT_EQ(scores_.GetEntry(4, 0).score, 900u);
+    Click(spot::Clear);
+    EXPECT_EQ(scores_.GetEntry(4, 0).score, 0u);
+    ::CScores stored;
+    ASSERT_TRUE(stored.LoadScores());
+    EXPECT_EQ(stored.GetEntry(4, 0).score, 0u);
+}
+
+TEST_F(MsgProcTest, ResumeAfterFortySecondsKeepsClockAndLevel) {
+    Start();
+    Frame(5.0f);
+    shell_->SetScreen(ScreenState::SelectGame);
+    Click(spot::Start1);
+    ASSERT_EQ(Screen(), ScreenState::Playing);
+    Frame(105.0f);  // 100 s of play
+    ASSERT_EQ(Game().elapsedSeconds, 100);
+    ASSERT_EQ(Game().level, 1);
+    Click(spot::Pause);
+    ASSERT_EQ(Screen(), ScreenState::Paused);
+    EXPECT_FLOAT_EQ(Game().pauseTime, 105.0f);
+    Frame(145.0f);  // 40 s paused
+    Click(spot::Resume);
+    ASSERT_EQ(Screen(), ScreenState::Playing);
+    Frame(145.5f);
+    EXPECT_EQ(Game().elapsedSeconds, 100);
+    EXPECT_EQ(Game().level, 1) << "a 140 s clock would have crossed into level 2";
+}
+
+TEST_F(MsgProcTest, ResumeFinishesBeforeTheInGameMenu) {
+    Start();
+    StartAndPause(*shell_, 0, 0);
+    Click(spot::Resume);  // the in-game menu has a probe button on the same spot
+    EXPECT_EQ(Screen(), ScreenState::Playing);
+    EXPECT_FALSE(inGameMenu().IsChecked("btnProbe0"));
+}
+
+TEST_F(MsgProcTest, FocusLossPausesAGameAndAlwaysStopsTheMusic) {
+    struct Case {
+        ScreenState before;
+        ScreenState after;
+    } cases[] = {
+        {ScreenState::Playing, ScreenState::Paused},
+        {ScreenState::Paused, ScreenState::Paused},
+        {ScreenState::MainMenu, ScreenState::MainMenu},
+        {ScreenState::GameOver, ScreenState::GameOver},
+    };
+    Start();
+    Frame(12.5f);
+    for (const auto& c : cases) {
+        sound_.calls.clear();
+        Game().pauseTime = -1.0f;
+        shell_->SetScreen(c.before);
+        Send(WM_ACTIVATEAPP, 0);
+        EXPECT_EQ(Screen(), c.after);
+        EXPECT_EQ(sound_.Count("StopMusic"), 1);
+        EXPECT_FLOAT_EQ(Game().pauseTime, c.before == ScreenState::Playing ? 12.5f : -1.0f);
+    }
+    sound_.calls.clear();
+    Send(WM_ACTIVATEAPP, 1);  // focus regained: nothing
+    EXPECT_EQ(sound_.Count("StopMusic"), 0);
+}
+
+TEST_F(MsgProcTest, PlayerKeysActOnlyWhilePlaying) {
+    Start();
+    Frame(1.0f);
+    shell_->SetScreen(ScreenState::SelectGame);
+    Click(spot::Start1);
+    // Let the first piece spawn and slide in.
+    float t = 1.0f;
+    while (!(Game().piece.active && !Game().piece.entering) && t < 5.0f) {
+        t += 1.0f / 60;
+        Frame(t);
+        AdvanceAnimations(Game(), 60.0f, false);
+    }
+    ASSERT_TRUE(Game().piece.active);
+    Key(VK_SPACE);
+    EXPECT_TRUE(Game().piece.hardDrop);
+    Game().piece.hardDrop = false;
+    shell_->SetScreen(ScreenState::Options);
+    Key(VK_SPACE);
+    EXPECT_FALSE(Game().piece.hardDrop) << "keys act only while Playing";
+    shell_->SetScreen(ScreenState::Playing);
+    Key('P');
+    EXPECT_EQ(Screen(), ScreenState::Paused);
+}
+
+TEST_F(MsgProcTest, MusicKeeperAsksForTunesOnlyWithMusicOn) {
+    Start();
+    Frame(1.0f);
+    EXPECT_EQ(sound_.Count("PlayNextTune on") + sound_.Count("PlayNextTune off"), 0);
+    shell_->SetScreen(ScreenState::Options);
+    Click(spot::Music);
+    Frame(2.0f);
+    EXPECT_EQ(sound_.Count("PlayNextTune on"), 1);
+}
+
+}  // namespace
+}  // namespace lumora::testkit
