@@ -210,14 +210,18 @@ void CMenu::Draw(CSpriteManager& sprites) {
 
     for (unsigned i = 0; i < sliderCount_; ++i) {
         MenuSlider& s = sliders_[i];
-        const TextureHandle track =
-            Picture(sprites, s.hovered ? s.overSliderImg : s.outSliderImg);
-        const TextureHandle thumb = Picture(sprites, s.hovered ? s.overThumbImg : s.outThumbImg);
+        const char* trackName = s.hovered ? s.overSliderImg : s.outSliderImg;
+        const char* thumbName = s.hovered ? s.overThumbImg : s.outThumbImg;
+        const TextureHandle track = Picture(sprites, trackName);
+        const TextureHandle thumb = Picture(sprites, thumbName);
         PictureFractions(sprites, track, cw, ch, s.trackWidth, s.trackHeight);
         PictureFractions(sprites, thumb, cw, ch, s.thumbWidth, s.thumbHeight);
-        sprites.DrawSprite(track, s.xc, s.yc, 0, 0, 0, 0, 1, 1, kWhite, kAlpha | kNatural);
-        sprites.DrawSprite(thumb, s.xc - s.trackWidth / 2 + s.value * s.trackWidth, s.yc, 0, 0, 0,
-                           0, 1, 1, kWhite, kAlpha | kNatural);
+        // As for buttons, an empty picture name means no picture for that look.
+        if (trackName[0] != '\0')
+            sprites.DrawSprite(track, s.xc, s.yc, 0, 0, 0, 0, 1, 1, kWhite, kAlpha | kNatural);
+        if (thumbName[0] != '\0')
+            sprites.DrawSprite(thumb, s.xc - s.trackWidth / 2 + s.value * s.trackWidth, s.yc, 0,
+                               0, 0, 0, 1, 1, kWhite, kAlpha | kNatural);
     }
 }
 
