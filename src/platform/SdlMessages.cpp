@@ -1,1 +1,199 @@
-// Being written.
+#include "platform/SdlMessages.h"
+
+#include <iconv.h>
+
+namespace lumora {
+
+namespace {
+
+constexpr intptr_t kRepeatBit = intptr_t{1} << 30;
+constexpr intptr_t kKeyUpBits = (intptr_t{1} << 30) | (intptr_t{1} << 31);
+constexpr intptr_t kAltBit = intptr_t{1} << 29;
+
+uintptr_t MouseKeys(uint32_t buttons, uint16_t mod) {
+    uintptr_t mk = 0;
+    if (buttons & SDL_BUTTON_LMASK) mk |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) mk |= MK_RBUTTON;
+    if (mod & KMOD_SHIFT) mk |= MK_SHIFT;
+    if (mod & KMOD_CTRL) mk |= MK_CONTROL;
+    return mk;
+}
+
+// The character Windows' key translation adds after a key-down for keys that type no text
+// through SDL's text events.
+int ControlCharacter(uint32_t vk) {
+    switch (vk) {
+        case VK_BACK: return 8;
+        case VK_TAB: return 9;
+        case VK_RETURN: return 13;
+        case VK_ESCAPE: return 27;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + static_cast<uint32_t>(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + static_cast<uint32_t>(key - SDLK_0);
+    switch (scancode) {
+        case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+        case SDL_SCANCODE_TAB: return VK_TAB;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+        case SDL_SCANCODE_LCTRL:
+        case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT: return VK_MENU;
+        case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+        case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+        case SDL_SCANCODE_SPACE: return VK_SPACE;
+        case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+        case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+        case SDL_SCANCODE_END: return VK_END;
+        case SDL_SCANCODE_HOME: return VK_HOME;
+        case SDL_SCANCODE_LEFT: return VK_LEFT;
+        case SDL_SCANCODE_UP: return VK_UP;
+        case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+        case SDL_SCANCODE_DOWN: return VK_DOWN;
+        case SDL_SCANCODE_INSERT: return VK_INSERT;
+        case SDL_SCANCODE_DELETE: return VK_DELETE;
+        case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+        default: break;
+    }
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return VK_NUMPAD0 + 1 + static_cast<uint32_t>(scancode - SDL_SCANCODE_KP_1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return VK_F1 + static_cast<uint32_t>(scancode - SDL_SCANCODE_F1);
+    // Letters and digits by position when the layout gives them no Latin character.
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return 'A' + static_cast<uint32_t>(scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return '1' + static_cast<uint32_t>(scancode - SDL_SCANCODE_1);
+    if (scancode == SDL_SCANCODE_0) return '0';
+    return 0;
+}
+
+std::string Utf8ToCodePage(const std::string& utf8, const std::string& codePage) {
+    std::string out;
+    iconv_t cd = iconv_open(codePage.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // Unknown code page: keep the ASCII characters, which every code page shares.
+        for (unsigned char c : utf8)
+            if (c < 0x80) out += static_cast<char>(c);
+        return out;
+    }
+    // One character at a time, so that a character the page lacks drops alone.
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        size_t len = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+        if (i + len > utf8.size()) break;
+        std::string ch = utf8.substr(i, len);
+        i += len;
+        char buf[8];
+        char* inPtr = ch.data();
+        size_t inLeft = ch.size();
+        char* outPtr = buf;
+        size_t outLeft = sizeof buf;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0 &&
+            outPtr - buf == 1)
+            out += buf[0];
+    }
+    iconv_close(cd);
+    return out;
+}
+
+void TranslateSdlEvent(const SDL_Event& event, const MessageContext& context,
+                       std::vector<WinMessage>& out) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION: {
+            const auto& m = event.motion;
+            out.push_back({WM_MOUSEMOVE, MouseKeys(m.state, context.keyModifiers),
+                           MakeLParam(m.x - context.pictureX, m.y - context.pictureY)});
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const auto& b = event.button;
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            uint32_t msg;
+            uint32_t mask;
+            if (b.button == SDL_BUTTON_LEFT) {
+                msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                mask = SDL_BUTTON_LMASK;
+            } else if (b.button == SDL_BUTTON_RIGHT) {
+                msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                mask = SDL_BUTTON_RMASK;
+            } else {
+                break;
+            }
+            out.push_back({msg, MouseKeys(down ? mask : 0, context.keyModifiers),
+                           MakeLParam(b.x - context.pictureX, b.y - context.pictureY)});
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const auto& k = event.key;
+            uint32_t vk = VirtualKeyFromSdl(k.keysym.sym, k.keysym.scancode);
+            if (vk == 0) break;
+            bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+            if (event.type == SDL_KEYUP) {
+                out.push_back({alt || vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk,
+                               1 | kKeyUpBits | (alt ? kAltBit : 0)});
+                break;
+            }
+            if (alt && vk == VK_RETURN) {
+                // The frame's accelerator: the key-down becomes the full-screen command.
+                if (!k.repeat) out.push_back({WM_COMMAND, IDM_TOGGLEFULLSCREEN, 0});
+                break;
+            }
+            intptr_t lParam = 1 | (k.repeat ? kRepeatBit : 0) | (alt ? kAltBit : 0);
+            out.push_back({alt || vk == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam});
+            int ch = ControlCharacter(vk);
+            if (ch >= 0 && !alt) out.push_back({WM_CHAR, static_cast<uintptr_t>(ch), lParam});
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            for (char c : Utf8ToCodePage(event.text.text, context.codePage))
+                out.push_back({WM_CHAR, static_cast<uintptr_t>(static_cast<unsigned char>(c)), 1});
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.push_back({WM_ACTIVATEAPP, 0, 0});
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.push_back({WM_ACTIVATEAPP, 1, 0});
+            else if (event.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back({WM_CLOSE, 0, 0});
+            break;
+        case SDL_QUIT:
+            out.push_back({WM_CLOSE, 0, 0});
+            break;
+        default:
+            break;
+    }
+}
+
+void KeyStateTable::Apply(const WinMessage& msg) {
+    switch (msg.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (msg.wParam < 256) down_[msg.wParam] = true;
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (msg.wParam < 256) down_[msg.wParam] = false;
+            break;
+        case WM_LBUTTONDOWN: down_[VK_LBUTTON] = true; break;
+        case WM_LBUTTONUP: down_[VK_LBUTTON] = false; break;
+        case WM_RBUTTONDOWN: down_[VK_RBUTTON] = true; break;
+        case WM_RBUTTONUP: down_[VK_RBUTTON] = false; break;
+        case WM_ACTIVATEAPP:
+            // Keys released while another window has the focus never reach us.
+            if (msg.wParam == 0) down_.reset();
+            break;
+        default: break;
+    }
+}
+
+}  // namespace lumora

@@ -20,6 +20,8 @@ struct MessageContext {
     int pictureX = 0, pictureY = 0;
     // The single-byte code page typed text is converted to (an iconv name).
     std::string codePage = "WINDOWS-1252";
+    // Shift and Control as SDL_Keymod bits at the time of the event (mouse events lack them).
+    uint16_t keyModifiers = 0;
 };
 
 // Mouse-key flags of the mouse messages' wParam.
