@@ -14,11 +14,11 @@ HRESULT_T DrawDynamicBackground(RenderDevice& device, CSpriteManager& sprites,
     // The planes overwrite whatever depth is there: they are the far end of the scene.
     device.SetRenderState(RenderState::ZFunc, CmpAlways);
 
-    const QuadCorner sky[4] = {{-55, -11, 90, kWhite}, {55, -11, 90, kWhite},
-                               {-55, 20, 0, kWhite}, {55, 20, 0, kWhite}};
+    const QuadCorner sky[4] = {{-55, -11, 90, kOpaqueWhite}, {55, -11, 90, kOpaqueWhite},
+                               {-55, 20, 0, kOpaqueWhite}, {55, 20, 0, kOpaqueWhite}};
     DrawScrollingQuad(device, sprites.GetTexture(kSkyTextures[set]), sky, t, 4.0f, 0.0f, 0.025f);
-    const QuadCorner floor[4] = {{-55, -15, 0, kWhite}, {55, -15, 0, kWhite},
-                                 {-55, -11, 90, kWhite}, {55, -11, 90, kWhite}};
+    const QuadCorner floor[4] = {{-55, -15, 0, kOpaqueWhite}, {55, -15, 0, kOpaqueWhite},
+                                 {-55, -11, 90, kOpaqueWhite}, {55, -11, 90, kOpaqueWhite}};
     DrawScrollingQuad(device, sprites.GetTexture(kFloorTextures[set]), floor, t, 4.0f, 0.0f,
                       -0.025f);
 
@@ -49,7 +49,7 @@ HRESULT_T DrawBackground(RenderDevice& device, CSpriteManager& sprites, bool dyn
         device.SetTextureStageState(TextureStageState::MinFilter, TexPoint);
         device.SetRenderState(RenderState::ZWriteEnable, 0);
         sprites.DrawSprite(sprites.GetTexture(kStaticBackTexture), 0.5f, 0.5f, 1.0f, 1.0f, 0.0f,
-                           0.0f, 1.0f, 1.0f, kWhite, 0);
+                           0.0f, 1.0f, 1.0f, kOpaqueWhite, 0);
         device.SetRenderState(RenderState::ZWriteEnable, 1);
     }
     device.SetTextureStageState(TextureStageState::MagFilter, TexLinear);

@@ -9,7 +9,7 @@
 
 namespace lumora {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 // The one quad every scene quad is drawn from: its colours, texture coordinates and indices.
 struct QuadTemplateData {
@@ -19,10 +19,10 @@ struct QuadTemplateData {
     uint32_t indexCount;
 };
 inline constexpr QuadTemplateData QuadTemplate = {
-    {{-0.5f, -0.5f, 0.0f, kWhite, 0.0f, 1.0f},
-     {0.5f, -0.5f, 0.0f, kWhite, 1.0f, 1.0f},
-     {-0.5f, 0.5f, 0.0f, kWhite, 0.0f, 0.0f},
-     {0.5f, 0.5f, 0.0f, kWhite, 1.0f, 0.0f}},
+    {{-0.5f, -0.5f, 0.0f, kOpaqueWhite, 0.0f, 1.0f},
+     {0.5f, -0.5f, 0.0f, kOpaqueWhite, 1.0f, 1.0f},
+     {-0.5f, 0.5f, 0.0f, kOpaqueWhite, 0.0f, 0.0f},
+     {0.5f, 0.5f, 0.0f, kOpaqueWhite, 1.0f, 0.0f}},
     4,
     {2, 3, 0, 1, 0, 3},
     6,

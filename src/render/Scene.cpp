@@ -26,7 +26,7 @@ void DrawMenu(CMenu* menu, CSpriteManager& sprites) {
 void DrawAtText(CSpriteManager& sprites, const CMenu* menu, const char* element, float size,
                 const char* text) {
     if (!menu) return;
-    sprites.DrawString(menu->GetTextX(element), menu->GetTextY(element), size, kWhite,
+    sprites.DrawString(menu->GetTextX(element), menu->GetTextY(element), size, kOpaqueWhite,
                        CSpriteManager::AlignCentre, text);
 }
 
@@ -123,12 +123,12 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
         if (clear.active) DrawBonusObject(c, 1, clear.x, clear.y, g.now);
         SetSceneLight(device, kSceneLight);
         if (g.levelAnim != 1.0f)
-            sprites.DrawString(0.5f, 0.5f, BannerSize(g.levelAnim, 0.5f, 0.25f), kWhite,
+            sprites.DrawString(0.5f, 0.5f, BannerSize(g.levelAnim, 0.5f, 0.25f), kOpaqueWhite,
                                CSpriteManager::AlignCentre, "Level Up");
     }
     if (screen == ScreenState::Paused) DrawMenu(frame.menus.pause, sprites);
     if (screen == ScreenState::GameOver)
-        sprites.DrawString(0.5f, 0.5f, BannerSize(g.now - g.gameOverTime, 1.0f, 0.5f), kWhite,
+        sprites.DrawString(0.5f, 0.5f, BannerSize(g.now - g.gameOverTime, 1.0f, 0.5f), kOpaqueWhite,
                            CSpriteManager::AlignCentre, "Game Over");
     if (screen == ScreenState::Options) {
         DrawMenu(frame.menus.options, sprites);
@@ -143,12 +143,12 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
             DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.29f, 0.33f, 0.65f, g.now);
         if (const CMenu* menu = frame.menus.highScores)
             sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),
-                               menu->GetTextSize("txtGameType"), kWhite,
+                               menu->GetTextSize("txtGameType"), kOpaqueWhite,
                                CSpriteManager::AlignCentre, GameName(g.gameIndex));
     }
     if (frame.platform && frame.platform->IsKeyDown(VK_F1)) {
         std::snprintf(fpsText_, sizeof fpsText_, "FPS: %d", static_cast<int>(std::trunc(g.frameRate)));
-        sprites.DrawString(0.05f, 0.02f, 0.03f, kWhite, CSpriteManager::AlignCentre, fpsText_);
+        sprites.DrawString(0.05f, 0.02f, 0.03f, kOpaqueWhite, CSpriteManager::AlignCentre, fpsText_);
     }
     device.EndScene();
     return kOk;

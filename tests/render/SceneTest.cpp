@@ -1,0 +1,259 @@
+// The composition of whole frames: what Render draws in each screen state and in which
+// order, the HUD texts, the banners, the frame-rate text and the piece's screen position.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "platform/api/WinMessage.h"
+
+using namespace rendertest;
+
+namespace {
+
+CellRecord Cell(int x, int y, int colour) {
+    CellRecord c;
+    c.x = x;
+    c.y = y;
+    c.colour = colour;
+    return c;
+}
+
+// A game in progress: one settled cell, one vanishing cell, a next piece, both bonus
+// objects and a level-up banner.
+void SetUpPlay(SceneRig& rig) {
+    GameState& g = rig.game;
+    g.kind = GameKind::Classic;
+    g.gameIndex = 1;
+    g.glass.settledCells.Append(Cell(1, 20, 4));
+    g.glass.vanishingCells.Append(Cell(2, 19, 5));
+    g.nextKind = 7;
+    g.nextColour = 6;
+    g.bonusCells[PointsBonus] = {true, 3, 10, 0};
+    g.bonusCells[ClearBonus] = {true, 9, 12, 0};
+    g.levelAnim = 0.5f;
+    g.now = 1.0f;
+    g.gameOverTime = 0.0f;
+    // Decorations that keep their looks this frame: a bar of colour 0 and a bent piece of colour 1.
+    MenuDecoration (&d)[2] = rig.scene.Decorations();
+    d[0] = {1, 0, 0, 100, 0};
+    d[1] = {2, 1, 0, 100, 0};
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const std::vector<std::string> kBackground = {"tex:Graphics\\back_up_1.bmp",
+                                              "tex:Graphics\\back_down_1.bmp",
+                                              "tex:Graphics\\horizgrd.bmp"};
+const std::vector<std::string> kDecorations = {"mesh:cell_t3_1.x", "mesh:cell_t3_2.x"};
+const std::vector<std::string> kPlay = {
+    "tex:ingame.bmp",   "mesh:glass.x",     "mesh:cell_t3_5.x", "mesh:cell_t3_6.x",
+    "text:1",           "text:0:00",        "text:0",           "text:0",
+    "mesh:cell_t3_7.x", "mesh:bonus.x",     "mesh:bonus2.x",    "text:Level Up"};
+
+}  // namespace
+
+TEST(Render, DrawsEachScreenInItsOrder) {
+    const struct {
+        ScreenState screen;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {ScreenState::MainMenu, Concat({kBackground, kDecorations, {"tex:main.bmp"}})},
+        {ScreenState::SelectGame, Concat({kBackground, kDecorations, {"tex:select.bmp"}})},
+        {ScreenState::Options, Concat({kBackground, kDecorations, {"tex:options.bmp", "text:3"}})},
+        {ScreenState::Playing, Concat({kBackground, kPlay})},
+        {ScreenState::Paused, Concat({kBackground, kPlay, {"tex:pause.bmp"}})},
+        {ScreenState::GameOver, Concat({kBackground, kPlay, {"text:Game Over"}})},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.screen));
+        SceneRig rig;
+        SetUpPlay(rig);
+        ASSERT_EQ(rig.scene.Render(rig.Frame(k.screen)), kOk);
+        EXPECT_EQ(Sequence(rig.Drawings()), k.expected);
+        EXPECT_FALSE(rig.device.InScene());
+        for (const DrawRecord& d : rig.device.Draws()) EXPECT_TRUE(d.inScene);
+    }
+}
+
+TEST(Render, OnlyScreensShowingTheGlassAdvanceItsAnimations) {
+    const struct {
+        ScreenState screen;
+        bool advances;
+        int cellCount;
+    } cases[] = {{ScreenState::MainMenu, false, 4}, {ScreenState::Options, false, 4},
+                 {ScreenState::HighScores, false, 3}, {ScreenState::Playing, true, 3},
+                 {ScreenState::GameOver, true, 3}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.screen));
+        SceneRig rig;
+        CellRecord falling = Cell(4, 9, 0);
+        falling.falling = 1;
+        rig.game.glass.settledCells.Append(falling);
+        rig.game.piece.cellCount = 3;
+        rig.scene.Render(rig.Frame(k.screen));
+        EXPECT_EQ(rig.game.glass.settledCells[0].fallProgress > 0, k.advances);
+        EXPECT_EQ(rig.game.piece.cellCount, k.cellCount);  // behind the menus it becomes 4
+    }
+}
+
+TEST(Render, HighScoreScreenShowsTheTableOfTheGameAndItsCaption) {
+    const struct {
+        int gameIndex;
+        const char* caption;
+    } cases[] = {{1, "Classic Game"}, {3, "Color Blocks"}, {5, "Rotated Color Blocks"},
+                 {0, ""}, {2, ""}, {4, ""}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.gameIndex);
+        SceneRig rig;
+        rig.game.gameIndex = k.gameIndex;
+        ASSERT_EQ(rig.scene.Render(rig.Frame(ScreenState::HighScores)), kOk);
+        EXPECT_EQ(rig.scores.GetCurrentTable(), k.gameIndex);
+        const auto drawn = rig.Drawings();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn[3].what, "tex:scores.bmp");  // right after the background
+        std::string caption;
+        for (const Drawn& d : drawn)
+            if (d.what.rfind("text:", 0) == 0 && std::fabs(d.y - 0.15f) < 1e-3f) {
+                caption = d.what.substr(5);
+                EXPECT_NEAR(d.size, 0.06f, 1e-4f);
+            }
+        EXPECT_EQ(caption, k.caption);
+        for (const Drawn& d : drawn) EXPECT_EQ(d.what.rfind("mesh:", 0), std::string::npos);
+    }
+}
+
+TEST(Render, HudTimeReadsMinutesAndTwoDigitSeconds) {
+    const struct {
+        int seconds;
+        const char* text;
+    } cases[] = {{0, "0:00"}, {9, "0:09"}, {59, "0:59"}, {125, "2:05"}, {600, "10:00"}, {6001, "100:01"}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(FormatPlayTime(k.seconds), k.text);
+        SceneRig rig;
+        rig.game.elapsedSeconds = k.seconds;
+        rig.game.level = 3;
+        rig.game.score = 1250;
+        rig.game.lines = 42;
+        rig.scene.DrawHud(rig.Frame(ScreenState::Playing));
+        std::map<int, std::string> byRow;  // the in-game menu's elements at y 0.3 .. 0.6
+        for (const Drawn& d : rig.Drawings()) {
+            ASSERT_EQ(d.what.rfind("text:", 0), 0u) << d.what;
+            EXPECT_NEAR(d.size, 0.04f, 1e-4f);
+            EXPECT_NEAR(d.x, 0.85f, 1e-3f);  // centred on the element
+            byRow[static_cast<int>(std::lround(d.y * 10))] = d.what.substr(5);
+        }
+        EXPECT_EQ(byRow, (std::map<int, std::string>{{3, "3"}, {4, k.text}, {5, "1250"}, {6, "42"}}));
+    }
+}
+
+TEST(Banners, GrowShrinkAndRest) {
+    const struct {
+        float e, g, s, size;
+    } cases[] = {
+        // "Level Up" on levelAnim
+        {0, 0.5f, 0.25f, 0}, {0.25f, 0.5f, 0.25f, 0.15f}, {0.5f, 0.5f, 0.25f, 0.3f},
+        {0.625f, 0.5f, 0.25f, 0.25f}, {0.75f, 0.5f, 0.25f, 0.2f}, {0.99f, 0.5f, 0.25f, 0.2f},
+        // "Game Over" on the seconds since the game was lost
+        {1.0f, 1.0f, 0.5f, 0.3f}, {1.25f, 1.0f, 0.5f, 0.25f}, {1.5f, 1.0f, 0.5f, 0.2f},
+        {2.4f, 1.0f, 0.5f, 0.2f},
+    };
+    for (const auto& k : cases)
+        EXPECT_NEAR(BannerSize(k.e, k.g, k.s), k.size, 1e-6f) << k.e << " " << k.g;
+}
+
+TEST(Banners, AreDrawnAtTheirSizeInTheMiddleOfTheWindow) {
+    SceneRig rig;
+    rig.game.now = 11.25f;
+    rig.game.gameOverTime = 10.0f;
+    rig.game.levelAnim = 0.25f;
+    rig.scene.Render(rig.Frame(ScreenState::GameOver));
+    std::map<std::string, Drawn> texts;
+    for (const Drawn& d : rig.Drawings())
+        if (d.what.rfind("text:", 0) == 0) texts[d.what.substr(5)] = d;
+    ASSERT_TRUE(texts.count("Game Over"));
+    ASSERT_TRUE(texts.count("Level Up"));
+    EXPECT_NEAR(texts["Game Over"].size, 0.25f, 1e-4f);
+    EXPECT_NEAR(texts["Level Up"].size, 0.15f, 1e-4f);
+    EXPECT_NEAR(texts["Game Over"].x, 0.5f, 2e-3f);
+    EXPECT_NEAR(texts["Game Over"].y, 0.5f, 2e-3f);
+
+    // At rest the level-up banner is gone.
+    rig.device.ClearLog();
+    rig.game.levelAnim = 1.0f;
+    rig.scene.Render(rig.Frame(ScreenState::Playing));
+    for (const Drawn& d : rig.Drawings()) EXPECT_NE(d.what, "text:Level Up");
+}
+
+TEST(Render, FrameRateTextOnlyWhileF1IsDown) {
+    SceneRig rig;
+    rig.game.frameRate = 59.9f;
+    rig.scene.Render(rig.Frame(ScreenState::MainMenu));
+    for (const Drawn& d : rig.Drawings()) EXPECT_EQ(d.what.rfind("text:FPS", 0), std::string::npos);
+
+    rig.platform.keys[VK_F1] = true;
+    rig.device.ClearLog();
+    rig.scene.Render(rig.Frame(ScreenState::MainMenu));
+    const auto drawn = rig.Drawings();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().what, "text:FPS: 59");
+    EXPECT_NEAR(drawn.back().size, 0.03f, 1e-4f);
+    EXPECT_NEAR(drawn.back().x, 0.05f, 2e-3f);
+    EXPECT_NEAR(drawn.back().y, 0.02f, 2e-3f);
+}
+
+TEST(Render, OptionsShowTheBlockTypeThatIsDrawn) {
+    const struct {
+        int blocksType;
+        const char* shown;
+    } cases[] = {{0, "1"}, {2, "3"}, {4, "5"}, {7, "3"}, {-3, "3"}};
+    for (const auto& k : cases) {
+        SceneRig rig;
+        rig.scene.SelectCellMeshes(k.blocksType);
+        SceneFrame frame = rig.Frame(ScreenState::Options);
+        frame.blocksType = k.blocksType;
+        rig.scene.Render(frame);
+        const auto drawn = rig.Drawings();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.back().what, std::string("text:") + k.shown) << k.blocksType;
+        EXPECT_NEAR(drawn.back().x, 0.7f, 2e-3f);
+        EXPECT_NEAR(drawn.back().y, 0.6f, 2e-3f);
+        EXPECT_NEAR(drawn.back().size, 0.04f, 1e-4f);
+    }
+}
+
+TEST(Render, PieceScreenXFollowsCellZeroInEveryScreen) {
+    const struct {
+        int column;
+        int x;
+    } cases[] = {{1, 252}, {6, 386}, {7, 413}, {12, 547}};
+    for (const auto& k : cases) {
+        SceneRig rig;
+        rig.game.piece.cells[0] = Cell(k.column, 20, 0);  // the row does not matter
+        rig.scene.Render(rig.Frame(ScreenState::MainMenu));
+        EXPECT_EQ(rig.game.pieceScreenX, k.x) << k.column;
+    }
+}
+
+TEST(Render, FailuresToBeginOrClearEndTheFrameAtOnce) {
+    {
+        SceneRig rig;
+        rig.game.piece.cells[0] = Cell(12, 1, 0);
+        rig.device.SetFailure(CallKind::BeginScene, true);
+        EXPECT_LT(rig.scene.Render(rig.Frame(ScreenState::Playing)), 0);
+        EXPECT_TRUE(rig.device.Draws().empty());
+        EXPECT_EQ(rig.game.pieceScreenX, 547);  // still refreshed
+    }
+    {
+        SceneRig rig;
+        rig.device.SetFailure(CallKind::Clear, true);
+        SceneFrame frame = rig.Frame(ScreenState::Playing);
+        frame.dynamicBack = false;
+        EXPECT_LT(rig.scene.Render(frame), 0);
+        EXPECT_TRUE(rig.device.Draws().empty());
+        EXPECT_FALSE(rig.device.InScene());
+        EXPECT_EQ(rig.device.CountOf(CallKind::EndScene), 1u);
+    }
+}
