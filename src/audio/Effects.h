@@ -1,0 +1,52 @@
+// The seven effect sounds of the game: short WAV files loaded once into memory, addressed
+// by number (SoundEffect), each on a channel of its own so a replay restarts it while
+// different sounds mix. A module of free functions with one module-wide effect table.
+// Callers play effects only while the sound option is on; this module does not look at it.
+#pragma once
+
+#include "audio/AudioBackend.h"
+
+namespace lumora {
+
+// The effect numbers; 0 is never a sound. The n-th LoadEffect is sound n.
+enum SoundEffect {
+    SfxAction = 1,    // a game starts
+    SfxFill = 2,      // rows removed or matched cells gone
+    SfxFall = 3,      // the falling piece lands
+    SfxGameOver = 4,  // the game is lost
+    SfxBonus = 5,     // a bonus cell placed, or expired uncaught
+    SfxGetBonus = 6,  // a bonus cell caught
+    SfxLevel = 7,     // the level rises
+};
+
+// The effect files in loading order: entry i is sound i + 1.
+constexpr int kEffectFileCount = 7;
+extern const char* const kEffectFiles[kEffectFileCount];
+
+// Most load attempts (and so effect numbers) the module takes.
+constexpr int kMaxEffects = 100;
+
+// Clears the table and opens the sound device through backend (kept until FreeEffects).
+// 0 on success, 1 when there is no sound device: every operation then does nothing.
+int InitEffects(EffectBackend& backend);
+
+// Loads the WAV file with that game name as the next sound number. The attempt takes its
+// number whether or not the file loads; a missing or bad file stays silent. False when
+// the sound is not ready, and always for a 101st attempt or before InitEffects.
+bool LoadEffect(const char* file);
+
+// Plays sound n from its start (restarting it when it still plays); loop (play flag 1)
+// repeats it. True when playing started; false for a number outside 1..count or a
+// sound that did not load.
+bool PlayEffect(int n, unsigned playFlags = 0);
+
+// Stops sound n. True when n is a number in 1..count.
+bool StopEffect(int n);
+
+// Stops and frees every sound and gives the sound device back.
+void FreeEffects();
+
+// How many load attempts were made since InitEffects.
+int EffectCount();
+
+}  // namespace lumora

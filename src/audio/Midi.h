@@ -1,0 +1,83 @@
+// The background music: standard MIDI files played one at a time through the music back
+// end, and the playlist that picks the next of the five tunes so that each is heard once
+// in every cycle of five picks, in random order.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/AudioBackend.h"
+
+namespace lumora {
+
+// The five tunes of the playlist: entry i is tune i.
+constexpr int kTuneCount = 5;
+extern const char* const kTuneFiles[kTuneCount];
+
+// Where Debian installs the small General MIDI soundfont tunes are played with.
+extern const char* const kDefaultSoundFont;
+
+// A uniform random integer in [lo, hi] (the game hands in its RandomInt).
+using RandomIntFn = std::function<int(int lo, int hi)>;
+
+class CMidi {
+public:
+    static constexpr unsigned kMaxTunes = 100;
+
+    CMidi() = default;
+    CMidi(const CMidi&) = delete;
+    CMidi& operator=(const CMidi&) = delete;
+    virtual ~CMidi();
+
+    // Opens the sound device through backend and sets the soundfont: config.ini's
+    // "OPTIONS"/"SoundFont" when given (a real path, or a game name), else
+    // kDefaultSoundFont. False when there is no device or no soundfont: the game then runs
+    // without music, nothing is logged.
+    bool InitMidi(MusicBackend& backend);
+
+    // Loads a tune file (a game name) and appends it under exactly that name. False when
+    // it cannot be loaded, before InitMidi, or past 100 tunes.
+    bool AddTune(const char* file);
+
+    // Starts the tune added under exactly that name (case-sensitive), which then repeats
+    // repeatCount times (1 = it plays twice in all). False when no such tune.
+    bool PlayTune(const char* name, int repeatCount);
+
+    // Stops all music at once.
+    void StopMusic();
+
+    // True while the tune started last plays.
+    bool IsMusicPlaying();
+
+    // Stops and frees every tune and gives the sound device back.
+    void CloseMidi();
+
+    // The playlist step: when musicOn, stops the music, picks with random(0, n - 1) one of
+    // the n tunes played least often so far (in rising order), counts it, makes it
+    // currentTune and plays it with repeat count 1. A tune that failed to load is still
+    // counted, so the others come next. Returns what PlayTune returned (false when off).
+    bool PlayNextTune(bool musicOn, const RandomIntFn& random);
+
+    // Starts a fresh cycle: every play count 0 (done once at the game's start).
+    void ClearPlaylist();
+
+    const std::array<int, kTuneCount>& TunePlayCounts() const { return tunePlayCounts_; }
+    int CurrentTune() const { return currentTune_; }
+    unsigned TuneCount() const { return static_cast<unsigned>(tunes_.size()); }
+
+private:
+    struct MidiTune {
+        std::string name;
+        SoundHandle tune = 0;
+    };
+
+    MusicBackend* backend_ = nullptr;
+    bool ready_ = false;
+    std::vector<MidiTune> tunes_;
+    std::array<int, kTuneCount> tunePlayCounts_{};
+    int currentTune_ = 0;
+};
+
+}  // namespace lumora

@@ -1,0 +1,222 @@
+#include "platform/audio/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace lumora {
+
+namespace {
+
+constexpr int kFirstSampleChannel = SdlAudioBackend::kEffectChannels;
+
+// A 0..100 volume on the mixer's 0..128 scale.
+int MixerVolume(int volume) {
+    return (std::clamp(volume, 0, 100) * MIX_MAX_VOLUME + 50) / 100;
+}
+
+}  // namespace
+
+SdlAudioBackend::~SdlAudioBackend() {
+    if (holds_ > 0) ShutDown();
+}
+
+bool SdlAudioBackend::OpenDevice() {
+    if (holds_ > 0) {
+        ++holds_;
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    Mix_Init(MIX_INIT_MID | MIX_INIT_OGG);
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(kEffectChannels + kSampleChannels);
+    // Samples find their channel themselves; keep the effect channels out of any
+    // channel search of the mixer.
+    Mix_ReserveChannels(kEffectChannels + kSampleChannels);
+    holds_ = 1;
+    return true;
+}
+
+void SdlAudioBackend::CloseDevice() {
+    if (holds_ == 0) return;
+    if (--holds_ == 0) ShutDown();
+}
+
+void SdlAudioBackend::ShutDown() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [handle, music] : tunes_) Mix_FreeMusic(music);
+    for (auto& [handle, chunk] : chunks_) Mix_FreeChunk(chunk);
+    tunes_.clear();
+    chunks_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    holds_ = 0;
+}
+
+SoundHandle SdlAudioBackend::Keep(Mix_Chunk* chunk) {
+    if (chunk == nullptr) return 0;
+    SoundHandle h = nextHandle_++;
+    chunks_[h] = chunk;
+    return h;
+}
+
+Mix_Chunk* SdlAudioBackend::ChunkOf(SoundHandle sound) const {
+    auto it = chunks_.find(sound);
+    return it == chunks_.end() ? nullptr : it->second;
+}
+
+void SdlAudioBackend::FreeChunk(SoundHandle sound) {
+    auto it = chunks_.find(sound);
+    if (it == chunks_.end()) return;
+    Mix_FreeChunk(it->second);  // halts every channel still playing it
+    chunks_.erase(it);
+}
+
+// --- effects ------------------------------------------------------------------------
+
+SoundHandle SdlAudioBackend::CreateEffect(const WaveFormat& format, const uint8_t* data,
+                                          uint32_t size) {
+    if (holds_ == 0 || data == nullptr || format.blockAlign == 0) return 0;
+    int rate = 0, channels = 0;
+    Uint16 deviceFormat = 0;
+    if (Mix_QuerySpec(&rate, &deviceFormat, &channels) == 0) return 0;
+    const SDL_AudioFormat sourceFormat = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    // Whole sample frames only.
+    const uint32_t bytes = size - size % format.blockAlign;
+    if (bytes == 0) return 0;
+
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, sourceFormat, static_cast<Uint8>(format.channels),
+                          static_cast<int>(format.samplesPerSec), deviceFormat,
+                          static_cast<Uint8>(channels), rate) < 0)
+        return 0;
+    cvt.len = static_cast<int>(bytes);
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(bytes) * cvt.len_mult));
+    if (cvt.buf == nullptr) return 0;
+    std::memcpy(cvt.buf, data, bytes);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        SDL_free(cvt.buf);
+        return 0;
+    }
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (chunk == nullptr) {
+        SDL_free(cvt.buf);
+        return 0;
+    }
+    chunk->allocated = 1;  // the mixer frees abuf with the chunk
+    chunk->abuf = cvt.buf;
+    chunk->alen = static_cast<Uint32>(cvt.needed ? cvt.len_cvt : cvt.len);
+    chunk->volume = MIX_MAX_VOLUME;
+    return Keep(chunk);
+}
+
+bool SdlAudioBackend::PlayEffectChannel(int slot, SoundHandle sound, bool loop) {
+    Mix_Chunk* chunk = ChunkOf(sound);
+    if (holds_ == 0 || chunk == nullptr || slot < 1 || slot > kEffectChannels) return false;
+    const int channel = slot - 1;
+    Mix_HaltChannel(channel);
+    Mix_Volume(channel, MIX_MAX_VOLUME);
+    return Mix_PlayChannel(channel, chunk, loop ? -1 : 0) == channel;
+}
+
+void SdlAudioBackend::StopEffectChannel(int slot) {
+    if (holds_ == 0 || slot < 1 || slot > kEffectChannels) return;
+    Mix_HaltChannel(slot - 1);
+}
+
+void SdlAudioBackend::FreeEffect(SoundHandle sound) { FreeChunk(sound); }
+
+// --- samples ------------------------------------------------------------------------
+
+SoundHandle SdlAudioBackend::LoadSample(const std::string& path) {
+    if (holds_ == 0) return 0;
+    return Keep(Mix_LoadWAV(path.c_str()));
+}
+
+PlaybackId SdlAudioBackend::StartPlayback(SoundHandle sound, int volume, bool loop) {
+    Mix_Chunk* chunk = ChunkOf(sound);
+    if (holds_ == 0 || chunk == nullptr) return 0;
+    for (int i = 0; i < kSampleChannels; ++i) {
+        const int channel = kFirstSampleChannel + i;
+        if (Mix_Playing(channel)) continue;
+        Mix_Volume(channel, MixerVolume(volume));
+        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) != channel) return 0;
+        const uint32_t generation = ++generations_[static_cast<size_t>(i)];
+        return (static_cast<PlaybackId>(generation) << 16) | static_cast<PlaybackId>(channel);
+    }
+    return 0;
+}
+
+int SdlAudioBackend::ChannelOf(PlaybackId playback) const {
+    const int channel = static_cast<int>(playback & 0xFFFF);
+    const uint32_t generation = static_cast<uint32_t>(playback >> 16);
+    const int i = channel - kFirstSampleChannel;
+    if (holds_ == 0 || i < 0 || i >= kSampleChannels || generation == 0 ||
+        generations_[static_cast<size_t>(i)] != generation)
+        return -1;
+    return channel;
+}
+
+bool SdlAudioBackend::IsPlaybackActive(PlaybackId playback) {
+    const int channel = ChannelOf(playback);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void SdlAudioBackend::SetPlaybackVolume(PlaybackId playback, int volume) {
+    const int channel = ChannelOf(playback);
+    if (channel >= 0) Mix_Volume(channel, MixerVolume(volume));
+}
+
+void SdlAudioBackend::StopPlayback(PlaybackId playback) {
+    const int channel = ChannelOf(playback);
+    if (channel >= 0) Mix_HaltChannel(channel);
+}
+
+void SdlAudioBackend::FreeSample(SoundHandle sound) { FreeChunk(sound); }
+
+// --- music --------------------------------------------------------------------------
+
+bool SdlAudioBackend::SetSoundFont(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    return Mix_SetSoundFonts(path.c_str()) != 0;
+}
+
+SoundHandle SdlAudioBackend::LoadMusic(const std::string& path) {
+    if (holds_ == 0) return 0;
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (music == nullptr) return 0;
+    SoundHandle h = nextHandle_++;
+    tunes_[h] = music;
+    return h;
+}
+
+bool SdlAudioBackend::PlayMusic(SoundHandle tune, int timesInAll) {
+    auto it = tunes_.find(tune);
+    if (holds_ == 0 || it == tunes_.end()) return false;
+    return Mix_PlayMusic(it->second, timesInAll < 0 ? -1 : std::max(timesInAll, 1)) == 0;
+}
+
+void SdlAudioBackend::HaltMusic() {
+    if (holds_ > 0) Mix_HaltMusic();
+}
+
+bool SdlAudioBackend::IsMusicPlaying() { return holds_ > 0 && Mix_PlayingMusic() != 0; }
+
+void SdlAudioBackend::FreeMusic(SoundHandle tune) {
+    auto it = tunes_.find(tune);
+    if (it == tunes_.end()) return;
+    Mix_FreeMusic(it->second);  // halts it first when it plays
+    tunes_.erase(it);
+}
+
+}  // namespace lumora

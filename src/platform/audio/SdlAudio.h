@@ -1,0 +1,73 @@
+// The game's sound back end on SDL2_mixer: effect channels, menu samples and MIDI music
+// (through SDL2_mixer's FluidSynth player) over one shared sound device. One object serves
+// all three sound systems; it must outlive them.
+// With no sound device (no sound card, Mix_OpenAudio failing) OpenDevice answers false and
+// the game runs silent.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "audio/AudioBackend.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace lumora {
+
+class SdlAudioBackend final : public EffectBackend, public SampleBackend, public MusicBackend {
+public:
+    // Mixer channels: one per effect number 1..100, then a pool for menu samples.
+    static constexpr int kEffectChannels = 100;
+    static constexpr int kSampleChannels = 32;
+    // The device is opened at this rate, 16-bit stereo.
+    static constexpr int kRate = 44100;
+
+    SdlAudioBackend() = default;
+    SdlAudioBackend(const SdlAudioBackend&) = delete;
+    SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+    ~SdlAudioBackend() override;
+
+    bool OpenDevice() override;
+    void CloseDevice() override;
+
+    SoundHandle CreateEffect(const WaveFormat& format, const uint8_t* data, uint32_t size) override;
+    bool PlayEffectChannel(int slot, SoundHandle sound, bool loop) override;
+    void StopEffectChannel(int slot) override;
+    void FreeEffect(SoundHandle sound) override;
+
+    SoundHandle LoadSample(const std::string& path) override;
+    PlaybackId StartPlayback(SoundHandle sound, int volume, bool loop) override;
+    bool IsPlaybackActive(PlaybackId playback) override;
+    void SetPlaybackVolume(PlaybackId playback, int volume) override;
+    void StopPlayback(PlaybackId playback) override;
+    void FreeSample(SoundHandle sound) override;
+
+    bool SetSoundFont(const std::string& path) override;
+    SoundHandle LoadMusic(const std::string& path) override;
+    bool PlayMusic(SoundHandle tune, int timesInAll) override;
+    void HaltMusic() override;
+    bool IsMusicPlaying() override;
+    void FreeMusic(SoundHandle tune) override;
+
+    // How many holds on the device are open (0 = closed).
+    int DeviceHolds() const { return holds_; }
+
+private:
+    SoundHandle Keep(Mix_Chunk* chunk);
+    Mix_Chunk* ChunkOf(SoundHandle sound) const;
+    void FreeChunk(SoundHandle sound);
+    // The sample channel of a playback that is still its own, else -1.
+    int ChannelOf(PlaybackId playback) const;
+    void ShutDown();
+
+    int holds_ = 0;
+    SoundHandle nextHandle_ = 1;
+    std::unordered_map<SoundHandle, Mix_Chunk*> chunks_;
+    std::unordered_map<SoundHandle, Mix_Music*> tunes_;
+    // Per sample channel: how many playbacks it has started, the generation of a PlaybackId.
+    std::vector<uint32_t> generations_ = std::vector<uint32_t>(kSampleChannels, 0);
+};
+
+}  // namespace lumora
