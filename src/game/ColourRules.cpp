@@ -81,6 +81,16 @@ int FindAndRemoveMatches(GameState& g) {
     SettledCells& s = g.glass.settledCells;
     // The candidate set, by list position (cells do not move while it is built).
     bool candidate[CellList::kCapacity] = {};
+    // IsRestingColumn for every place, worked out once per column from the floor up:
+    // nothing moves while the runs are gathered, so the answers stay the same.
+    bool resting[kGlassRows + 2][kGlassColumns + 2] = {};
+    for (int x = 1; x <= kGlassColumns; ++x) {
+        for (int y = kGlassRows; y >= 1; --y) {
+            const int i = s.FirstAt(x, y);
+            resting[y][x] = i >= 0 && !s[i].falling && (y == kGlassRows || resting[y + 1][x]);
+            if (!resting[y][x]) break;  // nothing above rests either
+        }
+    }
     for (int si = 0; si < s.count(); ++si) {
         const CellRecord& start = s[si];
         for (const auto& d : kDirections) {
@@ -89,7 +99,7 @@ int FindAndRemoveMatches(GameState& g) {
             for (int k = 0; k < kMaxRunSteps; ++k) {
                 const int px = start.x + k * d[0];
                 const int py = start.y + k * d[1];
-                if (!IsRestingColumn(g, px, py)) break;
+                if (px < 1 || px > kGlassColumns || py < 1 || py > kGlassRows || !resting[py][px]) break;
                 const int at = s.FirstAt(px, py);
                 if (s[at].colour != start.colour) break;
                 run[length++] = (k == 0) ? si : at;
