@@ -1,1 +1,303 @@
-// Being written.
+#include "platform/D3DApp.h"
+
+#include <SDL_image.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <thread>
+
+#include "platform/GlDevice.h"
+
+namespace lumora {
+
+namespace {
+
+uint64_t NowUs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+}  // namespace
+
+CD3DApplication::CD3DApplication() = default;
+
+CD3DApplication::~CD3DApplication() {
+    m_device.reset();
+    if (m_glContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_sdlStarted) {
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    }
+}
+
+RenderDevice* CD3DApplication::Device() const { return m_device.get(); }
+
+void CD3DApplication::DeviceFailure(const char* text) {
+    MessageBox(m_windowTitle, std::string(text) + kAppExitSuffix);
+}
+
+HRESULT_T CD3DApplication::Create() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        DeviceFailure(kAppErrNoCompatibleDevices);
+        return kFail;
+    }
+    m_sdlStarted = true;
+    IMG_Init(IMG_INIT_PNG);
+
+    // The game's one-time set-up runs before the window exists.
+    if (OneTimeSceneInit() < 0) {
+        DeviceFailure(kAppErrGeneric);
+        return kFail;
+    }
+    if (!CreateWindowAndDevice()) return kFail;
+    if (InitDeviceObjects() < 0) {
+        DeviceFailure(kAppErrGeneric);
+        DeleteDeviceObjects();
+        return kFail;
+    }
+    m_baseTime = TimeMs();
+    m_lastFrameUs = NowUs();
+    return kOk;
+}
+
+bool CD3DApplication::CreateWindowAndDevice() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m_useDepthBuffer ? 24 : 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | (m_windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    m_window = SDL_CreateWindow(m_windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                m_clientWidth, m_clientHeight, flags);
+    if (!m_window) {
+        std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+        DeviceFailure(kAppErrGeneric);
+        return false;
+    }
+    SDL_ShowCursor(m_showCursor ? SDL_ENABLE : SDL_DISABLE);
+
+    m_glContext = SDL_GL_CreateContext(m_window);
+    if (!m_glContext) {
+        // A hardware context that cannot be had: say so and try the software rasteriser.
+        std::fprintf(stderr, "GL context: %s\n", SDL_GetError());
+        MessageBox(m_windowTitle, std::string(kAppErrCreateDevice) + kAppSoftwareSuffix);
+        SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 0);
+        m_glContext = SDL_GL_CreateContext(m_window);
+    }
+    if (!m_glContext) {
+        DeviceFailure(kAppErrCreateDevice);
+        return false;
+    }
+    m_device = std::make_unique<GlRenderDevice>();
+    if (!m_device->Initialize()) {
+        m_device.reset();
+        DeviceFailure(kAppErrCreateDevice);
+        return false;
+    }
+    // Vsync where the driver offers it; otherwise the loop sleeps to the display's rate.
+    m_vsync = SDL_GL_SetSwapInterval(1) == 0;
+    SDL_DisplayMode mode;
+    int hz = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(m_window), &mode) == 0 ? mode.refresh_rate : 0;
+    m_frameIntervalUs = 1000000u / static_cast<uint32_t>(hz > 0 ? hz : 60);
+    UpdatePicture();
+    return true;
+}
+
+// The game's picture: the whole client area in a window; full screen, the largest 4:3
+// rectangle centred on the desktop, black around it.
+void CD3DApplication::UpdatePicture() {
+    int fbW = m_clientWidth, fbH = m_clientHeight;
+    if (m_window) SDL_GL_GetDrawableSize(m_window, &fbW, &fbH);
+    int picW = fbW, picH = fbH;
+    if (!m_windowed) {
+        if (fbW * m_clientHeight > fbH * m_clientWidth) picW = fbH * m_clientWidth / m_clientHeight;
+        else picH = fbW * m_clientHeight / m_clientWidth;
+    }
+    m_pictureW = picW;
+    m_pictureH = picH;
+    m_context.pictureX = (fbW - picW) / 2;
+    m_context.pictureY = (fbH - picH) / 2;
+    if (m_device) m_device->SetPicture(m_context.pictureX, m_context.pictureY, picW, picH, fbW, fbH);
+}
+
+bool CD3DApplication::ToggleFullScreen() {
+    if (!m_window) return false;
+    DeleteDeviceObjects();
+    m_windowed = !m_windowed;
+    if (SDL_SetWindowFullscreen(m_window, m_windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        m_windowed = !m_windowed;
+        std::fprintf(stderr, "SDL full screen: %s\n", SDL_GetError());
+    }
+    if (m_windowed) {
+        SDL_SetWindowSize(m_window, m_clientWidth, m_clientHeight);
+        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    // Let the window manager settle the new size before the picture is measured.
+    SDL_PumpEvents();
+    UpdatePicture();
+    // A rebuilt device starts from the initial states; the game sets its own again.
+    m_device->ResetState();
+    if (InitDeviceObjects() < 0) {
+        DeviceFailure(kAppErrGeneric);
+        DestroyWindow();
+        return false;
+    }
+    return true;
+}
+
+void CD3DApplication::PostWinMessage(const WinMessage& msg) { m_queue.push_back(msg); }
+
+void CD3DApplication::DestroyWindow() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    // The game sees WM_DESTROY first; the frame's own handling cleans up and ends the loop.
+    MsgProc(WinMessage{WM_DESTROY, 0, 0});
+}
+
+void CD3DApplication::Cleanup() {
+    if (m_quit) return;
+    m_quit = true;
+    DeleteDeviceObjects();
+    FinalCleanup();
+    if (m_window) SDL_HideWindow(m_window);
+}
+
+intptr_t CD3DApplication::MsgProc(const WinMessage& msg) {
+    switch (msg.message) {
+        case WM_COMMAND:
+            if ((msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN) ToggleFullScreen();
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow();
+            return 0;
+        case WM_DESTROY:
+            m_destroyed = true;
+            Cleanup();
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void CD3DApplication::Pause(bool pause) {
+    if (pause) {
+        if (m_pauseCount++ == 0) m_pauseStart = TimeMs();
+    } else if (m_pauseCount > 0) {
+        if (--m_pauseCount == 0) m_baseTime += TimeMs() - m_pauseStart;
+    }
+}
+
+float CD3DApplication::AppTime() const {
+    uint32_t now = m_pauseCount > 0 ? m_pauseStart : TimeMs();
+    return static_cast<float>(now - m_baseTime) * 0.001f;
+}
+
+void CD3DApplication::DispatchSdlEvent(const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED: m_minimized = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: m_minimized = false; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdatePicture(); break;
+            default: break;
+        }
+    }
+    m_context.keyModifiers = static_cast<uint16_t>(SDL_GetModState());
+    std::vector<WinMessage> out;
+    TranslateSdlEvent(e, m_context, out);
+    for (const auto& m : out) m_queue.push_back(m);
+}
+
+void CD3DApplication::PumpSdl(bool wait) {
+    SDL_Event e;
+    if (wait) {
+        if (SDL_WaitEvent(&e)) DispatchSdlEvent(e);
+    }
+    while (SDL_PollEvent(&e)) DispatchSdlEvent(e);
+}
+
+void CD3DApplication::PaceFrame() {
+    uint64_t now = NowUs();
+    if (!m_vsync) {
+        uint64_t due = m_lastFrameUs + m_frameIntervalUs;
+        if (now < due) {
+            std::this_thread::sleep_for(std::chrono::microseconds(due - now));
+            now = NowUs();
+        }
+        // A late frame starts a new rhythm rather than racing to catch up.
+        m_lastFrameUs = now - m_lastFrameUs > 4ull * m_frameIntervalUs ? now : m_lastFrameUs + m_frameIntervalUs;
+        if (m_lastFrameUs > now) m_lastFrameUs = now;
+    } else {
+        m_lastFrameUs = now;
+    }
+}
+
+void CD3DApplication::RunOneFrame() {
+    if (FrameMove(AppTime()) < 0 || Render() < 0) {
+        DestroyWindow();
+        return;
+    }
+    if (m_quit) return;
+    SDL_GL_SwapWindow(m_window);
+    if (RestoreSurfaces() < 0) {
+        DestroyWindow();
+        return;
+    }
+    PaceFrame();
+}
+
+int CD3DApplication::Run() {
+    while (!m_quit) {
+        if (m_queue.empty()) PumpSdl(m_minimized || m_pauseCount > 0);
+        if (!m_queue.empty()) {
+            WinMessage msg = m_queue.front();
+            m_queue.pop_front();
+            m_keys.Apply(msg);
+            MsgProc(msg);
+            continue;
+        }
+        if (!m_minimized && m_pauseCount == 0 && !m_quit) RunOneFrame();
+    }
+    return 0;
+}
+
+bool CD3DApplication::IsKeyDown(uint32_t virtualKey) const { return m_keys.IsDown(virtualKey); }
+
+bool CD3DApplication::IsLeftButtonDownNow() const {
+    return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+}
+
+void CD3DApplication::GetCursorPos(int& x, int& y) const {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    if (m_window) SDL_GetWindowPosition(m_window, &wx, &wy);
+    x = gx - wx - m_context.pictureX;
+    y = gy - wy - m_context.pictureY;
+}
+
+void CD3DApplication::GetClientSize(int& width, int& height) const {
+    width = m_pictureW;
+    height = m_pictureH;
+}
+
+// Milliseconds of a clock that runs from system start, as the game seeds its random
+// generator from it.
+uint32_t CD3DApplication::TimeMs() const {
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+void CD3DApplication::SleepMs(uint32_t ms) { SDL_Delay(ms); }
+
+void CD3DApplication::MessageBox(const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (std::getenv("LUMORA_NO_MESSAGE_BOX")) return;  // unattended runs print only
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), m_window);
+}
+
+}  // namespace lumora

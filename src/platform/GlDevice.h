@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "render/device/RenderDevice.h"
 
@@ -27,6 +28,8 @@ public:
     void ResetState();
     // GL calls issued for state changes so far (to check that unchanged state costs nothing).
     uint64_t StateChangeCount() const;
+    // The game's picture as it stands in the framebuffer: ARGB pixels, top row first.
+    bool ReadPicture(std::vector<uint32_t>& argb, int& width, int& height) const;
 
     HRESULT_T BeginScene() override;
     HRESULT_T EndScene() override;

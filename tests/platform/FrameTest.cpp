@@ -1,0 +1,1 @@
+// Frame tests come next.

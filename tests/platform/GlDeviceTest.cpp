@@ -1,0 +1,244 @@
+// The GL device checked by pixels in a real window (needs $DISPLAY; ./test.sh starts Xvfb).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "files/GamePath.h"
+#include "platform/GlDevice.h"
+#include "render/device/MeshFile.h"
+#include "render/device/TextureRegistry.h"
+
+using namespace lumora;
+namespace fs = std::filesystem;
+
+namespace {
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    static constexpr int W = 800, H = 600;
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window_ = SDL_CreateWindow("gl device test", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W, H,
+                                   SDL_WINDOW_OPENGL);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        ASSERT_NE(context_, nullptr) << SDL_GetError();
+        dev_ = std::make_unique<GlRenderDevice>();
+        ASSERT_TRUE(dev_->Initialize());
+        dev_->SetPicture(0, 0, W, H, W, H);
+        dev_->Clear();
+    }
+    void TearDown() override {
+        dev_.reset();
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (std::getenv("DISPLAY")) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void Read() {
+        int w = 0, h = 0;
+        ASSERT_TRUE(dev_->ReadPicture(pixels_, w, h));
+        ASSERT_EQ(w, W);
+        ASSERT_EQ(h, H);
+    }
+    uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * W + x] & 0xFFFFFF; }
+    static int R(uint32_t c) { return (c >> 16) & 0xFF; }
+    static int G(uint32_t c) { return (c >> 8) & 0xFF; }
+    static int B(uint32_t c) { return c & 0xFF; }
+
+    // A screen-space rectangle as the sprite code builds it, clockwise on screen.
+    void ScreenRect(float x0, float y0, float x1, float y1, uint32_t colour, float u1 = 1, float v1 = 1) {
+        ScreenVertex v[4] = {{x0, y0, 0, 1, colour, 0, 0, 0}, {x1, y0, 0, 1, colour, 0, u1, 0},
+                             {x1, y1, 0, 1, colour, 0, u1, v1}, {x0, y1, 0, 1, colour, 0, 0, v1}};
+        uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::Screen, v, 4, idx, 6), kOk);
+    }
+
+    void GameCamera() {
+        dev_->SetTransform(TransformType::View, LookAtLH({0, 0, -5}, {0, 0, 22}, {0, 1, 0}));
+        dev_->SetTransform(TransformType::Projection, PerspectiveFovLH(3.14159265f / 4, 0.75f, 1, 100));
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<GlRenderDevice> dev_;
+    std::vector<uint32_t> pixels_;
+};
+
+}  // namespace
+
+TEST_F(GlDeviceTest, ScreenQuadsLandOnDirect3DPixelCentres) {
+    // The sprite at (0.5, 0.5) sized 1 x 1: corners shifted by half a pixel cover the client.
+    ScreenRect(-0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFFFFFFFF);
+    Read();
+    for (int y : {0, 1, H / 2, H - 1})
+        for (int x : {0, 1, W / 2, W - 1}) EXPECT_EQ(At(x, y), 0xFFFFFFu) << x << "," << y;
+
+    dev_->Clear();
+    ScreenRect(9.5f, 19.5f, 29.5f, 39.5f, 0xFF00FF00);  // pixels 10..29 x 20..39 exactly
+    Read();
+    EXPECT_EQ(At(10, 20), 0x00FF00u);
+    EXPECT_EQ(At(29, 39), 0x00FF00u);
+    EXPECT_EQ(At(9, 20), 0u);
+    EXPECT_EQ(At(10, 19), 0u);
+    EXPECT_EQ(At(30, 39), 0u);
+    EXPECT_EQ(At(29, 40), 0u);
+}
+
+TEST_F(GlDeviceTest, FaceTowardTheLightIsLitAndAmbientFillsTheOther) {
+    GameCamera();
+    dev_->SetRenderState(RenderState::Lighting, 1);
+    dev_->SetRenderState(RenderState::CullMode, CullNone);
+    dev_->SetRenderState(RenderState::Ambient, 0xFF404040);
+    Material white;
+    white.diffuse = white.ambient = {1, 1, 1, 1};
+    dev_->SetMaterial(white);
+    Light light;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction = {-1, -2, 1};  // shines from the upper right, from behind the camera
+    dev_->SetLight(light);
+    dev_->LightEnable(true);
+
+    Vec3 toLight = Normalize({1, 2, -1});
+    auto quad = [&](float x0, Vec3 n) {
+        MeshVertex v[4] = {{x0, -1, 5, n.x, n.y, n.z, 0, 0}, {x0, 1, 5, n.x, n.y, n.z, 0, 0},
+                           {x0 + 2, 1, 5, n.x, n.y, n.z, 0, 0}, {x0 + 2, -1, 5, n.x, n.y, n.z, 0, 0}};
+        uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::Mesh, v, 4, idx, 6), kOk);
+    };
+    quad(-2.5f, toLight);                                  // left: facing the light
+    quad(0.5f, {-toLight.x, -toLight.y, -toLight.z});     // right: facing away
+    Read();
+    // Camera at z -5 looking at +z: x -1.5 and +1.5 at depth 10 fall left and right of centre.
+    uint32_t lit = At(W / 2 - 100, H / 2), unlit = At(W / 2 + 100, H / 2);
+    EXPECT_GE(R(lit), 253);  // full diffuse (plus ambient, clamped)
+    EXPECT_NEAR(R(unlit), 64, 2);  // only the ambient render state's 0x40
+    EXPECT_EQ(R(unlit), B(unlit));
+}
+
+TEST_F(GlDeviceTest, TranslucentMaterialBlendsOverWhatIsBehind) {
+    dev_->SetRenderState(RenderState::ZEnable, 0);
+    ScreenRect(-0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFFFF0000);  // opaque red behind
+    dev_->SetRenderState(RenderState::ZEnable, 1);
+    GameCamera();
+    dev_->SetRenderState(RenderState::Lighting, 1);
+    dev_->SetRenderState(RenderState::Ambient, 0xFFFFFFFF);
+    dev_->LightEnable(false);
+
+    MeshFile file;
+    Mesh m;
+    m.vertices = {{-1, -1, 5, 0, 0, -1, 0, 0}, {-1, 1, 5, 0, 0, -1, 0, 0},
+                  {1, 1, 5, 0, 0, -1, 0, 0},   {1, -1, 5, 0, 0, -1, 0, 0}};
+    m.indices = {0, 1, 2, 0, 2, 3};
+    MeshMaterial glass;
+    glass.material.diffuse = glass.material.ambient = {0, 0, 1, 0.5f};
+    m.materials = {glass};
+    m.subsets = {{0, 0, 6}};
+    file.meshes = {m};
+    MeshFrame root;
+    root.meshes = {0};
+    file.frames = {root};
+    TextureRegistry textures;
+    ASSERT_EQ(file.Draw(*dev_, textures), kOk);
+    Read();
+    uint32_t c = At(W / 2, H / 2);
+    EXPECT_NEAR(R(c), 128, 2);
+    EXPECT_NEAR(B(c), 128, 2);
+    EXPECT_EQ(At(5, 5), 0xFF0000u);  // outside the mesh the red stays
+    uint32_t blend = 1;
+    dev_->GetRenderState(RenderState::AlphaBlendEnable, blend);
+    EXPECT_EQ(blend, 0u);
+}
+
+TEST_F(GlDeviceTest, CounterClockwiseFacesAreCulledUnlessCullingIsOff) {
+    struct Case { uint32_t cull; bool clockwiseShown, counterShown; } cases[] = {
+        {CullCCW, true, false}, {CullNone, true, true}, {CullCW, false, true}};
+    for (const auto& c : cases) {
+        dev_->Clear();
+        dev_->SetRenderState(RenderState::CullMode, c.cull);
+        // Left triangle clockwise on screen, right one counter-clockwise.
+        ScreenVertex v[6] = {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0}, {300, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                             {100, 300, 0, 1, 0xFFFFFFFF, 0, 0, 0}, {500, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                             {500, 300, 0, 1, 0xFFFFFFFF, 0, 0, 0}, {700, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0}};
+        uint16_t idx[6] = {0, 1, 2, 3, 4, 5};
+        ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::Screen, v, 6, idx, 6), kOk);
+        // The same rule for 3D faces: a quad clockwise as the camera sees it.
+        GameCamera();
+        dev_->SetRenderState(RenderState::Lighting, 0);
+        SceneQuadVertex q[3] = {{-1, -3, 5, 0xFF00FF00, 0, 0}, {-1, -1, 5, 0xFF00FF00, 0, 0},
+                                {1, -3, 5, 0xFF00FF00, 0, 0}};
+        uint16_t qi[3] = {0, 1, 2};
+        ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
+        Read();
+        EXPECT_EQ(At(150, 150) != 0, c.clockwiseShown) << c.cull;
+        EXPECT_EQ(At(600, 120) != 0, c.counterShown) << c.cull;
+        EXPECT_EQ(At(310, 481) == 0x00FF00u, c.clockwiseShown) << c.cull;
+    }
+}
+
+TEST_F(GlDeviceTest, TexturesLoadThroughTheGameFolderTopRowFirstAndModulate) {
+    fs::path dir = fs::temp_directory_path() / ("lumora_gltex_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Graphics");
+    // 2 x 2: red, green on top; blue, white below.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* p = static_cast<uint32_t*>(s->pixels);
+    int pitch = s->pitch / 4;
+    p[0] = 0xFFFF0000;
+    p[1] = 0xFF00FF00;
+    p[pitch] = 0xFF0000FF;
+    p[pitch + 1] = 0xFFFFFFFF;
+    ASSERT_EQ(SDL_SaveBMP(s, (dir / "Graphics" / "quad.bmp").c_str()), 0);
+    SDL_FreeSurface(s);
+    SetGameFolder(dir.string());
+
+    TextureHandle t = dev_->CreateTextureFromFile("Graphics\\QUAD.BMP", 5);
+    EXPECT_EQ(dev_->CreateTextureFromFile("Graphics\\none.bmp", 5), 0u);
+    SetGameFolder("");
+    fs::remove_all(dir);
+    ASSERT_NE(t, 0u);
+    uint32_t w = 0, h = 0;
+    dev_->GetTextureSize(t, w, h);
+    EXPECT_EQ(w, 2u);
+    EXPECT_EQ(h, 2u);
+
+    dev_->SetTexture(t);
+    dev_->SetTextureStageState(TextureStageState::MagFilter, TexPoint);
+    dev_->SetTextureStageState(TextureStageState::MinFilter, TexPoint);
+    dev_->SetTextureStageState(TextureStageState::AddressU, AddressClamp);
+    dev_->SetTextureStageState(TextureStageState::AddressV, AddressClamp);
+    ScreenRect(-0.5f, -0.5f, 99.5f, 99.5f, 0xFFFFFFFF);
+    ScreenRect(199.5f, -0.5f, 299.5f, 99.5f, 0xFF808080);  // modulated by grey
+    Read();
+    EXPECT_EQ(At(10, 10), 0xFF0000u);
+    EXPECT_EQ(At(90, 10), 0x00FF00u);
+    EXPECT_EQ(At(10, 90), 0x0000FFu);
+    EXPECT_EQ(At(90, 90), 0xFFFFFFu);
+    EXPECT_NEAR(R(At(210, 10)), 128, 1);
+    EXPECT_EQ(G(At(210, 10)), 0);
+
+    dev_->ReleaseTexture(t);
+    dev_->GetTextureSize(t, w, h);
+    EXPECT_EQ(w, 0u);
+}
+
+TEST_F(GlDeviceTest, UnchangedStateIssuesNoGlStateCalls) {
+    dev_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    ScreenRect(0, 0, 10, 10, 0xFFFFFFFF);
+    uint64_t after = dev_->StateChangeCount();
+    dev_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    ScreenRect(20, 0, 30, 10, 0xFFFFFFFF);
+    ScreenRect(40, 0, 50, 10, 0xFFFFFFFF);
+    EXPECT_EQ(dev_->StateChangeCount(), after);
+    dev_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    ScreenRect(60, 0, 70, 10, 0xFFFFFFFF);
+    EXPECT_GT(dev_->StateChangeCount(), after);
+}
