@@ -1,0 +1,7 @@
+#include "Assets.h"
+
+namespace assetgen {
+
+bool GenerateMeshes(const GameFolder&) { return true; }
+
+}  // namespace assetgen

@@ -1,0 +1,7 @@
+#include "Assets.h"
+
+namespace assetgen {
+
+bool GenerateMusic(const GameFolder&) { return true; }
+
+}  // namespace assetgen

@@ -1,0 +1,7 @@
+#include "Assets.h"
+
+namespace assetgen {
+
+bool GenerateSounds(const GameFolder&) { return true; }
+
+}  // namespace assetgen
