@@ -134,9 +134,9 @@ HRESULT_T GameShell::InitDeviceObjects() {
 void GameShell::StartSoundSystems() {
     sound_.InitSampleManager();
     sound_.InitEffects();
-    for (const char* file : kEffectFiles) sound_.LoadEffect(file);
+    for (const char* file : kEffectFileNames) sound_.LoadEffect(file);
     sound_.InitMidi();
-    for (const char* file : kTuneFiles) sound_.AddTune(file);
+    for (const char* file : kTuneFileNames) sound_.AddTune(file);
 }
 
 // The loading screen: the picture the language's "Loading..." text names (a ".bmp" or

@@ -37,10 +37,10 @@ struct AppMenus {
 inline constexpr const char* kMenuFiles[6] = {
     "menu-main.xml",       "menu-options.xml", "menu-selectgame.xml",
     "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
-inline constexpr const char* kEffectFiles[7] = {
+inline constexpr const char* kEffectFileNames[7] = {
     "Sound\\action.wav", "Sound\\fill.wav",    "Sound\\fall.wav", "Sound\\gameover.wav",
     "Sound\\bonus.wav",  "Sound\\getbonus.wav", "Sound\\level.wav"};
-inline constexpr const char* kTuneFiles[5] = {"Sound\\music_1.mid", "Sound\\music_2.mid",
+inline constexpr const char* kTuneFileNames[5] = {"Sound\\music_1.mid", "Sound\\music_2.mid",
                                               "Sound\\music_3.mid", "Sound\\music_4.mid",
                                               "Sound\\music_5.mid"};
 inline constexpr const char* kGraphicsFolder = "Graphics\\";

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The built game in a fresh game folder on the X display: the window appears, the log,
+# config.ini and scores.ini are written as on a first start, menu buttons clicked at the
+# positions their XML files give act (an option is stored, a game starts), and closing the
+# window ends the game with exit code 0.
+#
+# Usage: run_game.sh <game program> <built game folder> <window-close helper>
+# Exit 77 (skipped) without an X display or xdotool.
+set -u
+GAME=$1
+BUILT=$2
+WM_CLOSE=$3
+
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
+  echo "no X display or no xdotool: skipped"
+  exit 77
+fi
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$DIR/applog.htm" ] && { echo "--- applog.htm:" >&2; sed 's/<BR>/\n/g' "$DIR/applog.htm" | tail -40 >&2; }
+  [ -f "$DIR/game.out" ] && { echo "--- game output:" >&2; tail -40 "$DIR/game.out" >&2; }
+  exit 1
+}
+
+[ -x "$GAME" ] || { echo "FAIL: no game program $GAME" >&2; exit 1; }
+[ -d "$BUILT" ] || { echo "FAIL: no built game folder $BUILT" >&2; exit 1; }
+
+DIR=$(mktemp -d /tmp/lumora-e2e-XXXXXX)
+PID=""
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  rm -rf "$DIR"
+}
+trap cleanup EXIT
+
+# The game folder: the built files as links; config.ini copied without its language, no
+# scores, no log.
+for f in "$BUILT"/*; do
+  name=$(basename "$f")
+  case "$name" in
+    config.ini|scores.ini|applog.htm) ;;
+    *) ln -s "$f" "$DIR/$name" ;;
+  esac
+done
+if [ -f "$BUILT/config.ini" ]; then
+  awk 'BEGIN { s = "" }
+       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s) }
+       !(s == "LANGUAGE" && tolower($0) ~ /^[ \t]*name[ \t]*=/) { print }' \
+    "$BUILT/config.ini" > "$DIR/config.ini"
+fi
+
+# Pixel centre of the first button with that action in a menu file, inside an 800 x 600
+# client area.
+button_at() {
+  python3 - "$DIR/$1" "$2" <<'EOF'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for b in root.findall("Button"):
+    if b.get("action") == sys.argv[2]:
+        print(int(float(b.get("xc", "0")) * 800), int(float(b.get("yc", "0")) * 600))
+        sys.exit(0)
+sys.exit(1)
+EOF
+}
+
+click() {  # menu file, action
+  local pos
+  pos=$(button_at "$1" "$2") || fail "no button with action $2 in $1"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$WID" $pos sleep 0.2 click 1
+  sleep 0.6
+}
+
+option_value() {  # key of section OPTIONS in config.ini
+  awk -v key="$1" 'BEGIN { s = "" }
+       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
+       s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
+                        if (tolower(k) == tolower(key)) { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' \
+    "$DIR/config.ini"
+}
+
+cd "$DIR"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio.raw" "$GAME" >"$DIR/game.out" 2>&1 &
+PID=$!
+
+WID=""
+for _ in $(seq 150); do
+  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+  [ -n "$WID" ] && break
+  kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
+  sleep 0.2
+done
+[ -n "$WID" ] || fail "no window named Lumora 2008"
+echo "window $WID"
+
+# First start: the log begins a new session, the language is written back, the score
+# tables are created empty.
+SEP='**************************************************************************<BR>'
+head -c ${#SEP} applog.htm | grep -qF "$SEP" || fail "the log does not start with the separator"
+head -c 200 applog.htm | grep -qE '^\*+<BR>[0-9]{2}:[0-9]{2}:[0-9]{2} : \*\*\* SESSION STARTED \*\*\*<BR>\*+<BR>' ||
+  fail "the log does not open with the framed session line"
+grep -qiE '^[[:space:]]*\[LANGUAGE\]' config.ini || fail "config.ini has no LANGUAGE section"
+awk 'BEGIN { s = "" } /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
+     s == "LANGUAGE" && tolower($0) ~ /^[ \t]*name[ \t]*=[ \t]*english[ \t\r]*$/ { found = 1 }
+     END { exit !found }' config.ini || fail "config.ini does not name ENGLISH"
+grep -qF '[HIGH SCORES]' scores.ini || fail "scores.ini has no HIGH SCORES section"
+grep -qE '^Data=[0-9A-F]{7200}[0-9A-F]{2}' scores.ini || fail "scores.ini holds no table block"
+
+# Past the loading screen's two seconds.
+sleep 3
+kill -0 "$PID" 2>/dev/null || fail "the game ended on its own"
+
+# An option, clicked where the menus' files put the buttons, is stored by the menu.
+before=$(option_value btnDynamicBack)
+click menu-main.xml procOptions
+click menu-options.xml procDynamicBack
+after=$(option_value btnDynamicBack)
+[ -n "$after" ] && [ "$after" != "${before:-0}" ] || fail "btnDynamicBack did not change ($before -> $after)"
+click menu-options.xml procDynamicBack  # back as it was
+click menu-options.xml procClose
+
+# A game starts: the play screen differs from the select-game screen.
+click menu-main.xml procNewGame
+import -window root "$DIR/select.png" 2>/dev/null || fail "no screenshot"
+click menu-selectgame.xml procStart1
+sleep 1
+import -window root "$DIR/play.png" 2>/dev/null || fail "no screenshot"
+diff_pixels=$(compare -metric AE "$DIR/select.png" "$DIR/play.png" null: 2>&1 | cut -d' ' -f1)
+echo "pixels changed by starting a game: $diff_pixels"
+[ "${diff_pixels%.*}" -gt 10000 ] 2>/dev/null || fail "the screen did not change when the game started"
+kill -0 "$PID" 2>/dev/null || fail "the game ended during play"
+
+# Closing the window as a window manager does ends the game cleanly.
+"$WM_CLOSE" "$WID" || fail "could not ask the window to close"
+for _ in $(seq 100); do
+  kill -0 "$PID" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$PID" 2>/dev/null && fail "the game did not end after its window was closed"
+wait "$PID"
+rc=$?
+PID=""
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+grep -q 'SESSION STARTED' applog.htm || fail "the log was lost"
+echo "ok"
