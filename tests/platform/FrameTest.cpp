@@ -1,1 +1,202 @@
-// Frame tests come next.
+// The application frame in a real window: hook order, the one-message-or-one-frame loop,
+// ending on a failed frame or a close, pause time, Alt+Enter to full screen and back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "platform/D3DApp.h"
+
+using namespace lumora;
+
+namespace {
+
+class ProbeApp : public CD3DApplication {
+public:
+    std::vector<std::string> log;
+    std::vector<float> times;
+    std::vector<WinMessage> messages;
+    std::function<HRESULT_T(ProbeApp&, int)> onFrame;  // frame number from 1; result of FrameMove
+
+    HRESULT_T OneTimeSceneInit() override {
+        log.push_back(Window() ? "OneTimeSceneInit with window" : "OneTimeSceneInit");
+        return kOk;
+    }
+    HRESULT_T InitDeviceObjects() override {
+        log.push_back("InitDeviceObjects");
+        return Device() ? kOk : kFail;
+    }
+    HRESULT_T DeleteDeviceObjects() override {
+        log.push_back("DeleteDeviceObjects");
+        return kOk;
+    }
+    HRESULT_T FinalCleanup() override {
+        log.push_back("FinalCleanup");
+        return kOk;
+    }
+    HRESULT_T FrameMove(float t) override {
+        times.push_back(t);
+        log.push_back("FrameMove");
+        return onFrame ? onFrame(*this, static_cast<int>(times.size())) : kFail;
+    }
+    HRESULT_T Render() override {
+        log.push_back("Render");
+        Device()->BeginScene();
+        Device()->Clear();
+        Device()->EndScene();
+        return kOk;
+    }
+    intptr_t MsgProc(const WinMessage& msg) override {
+        messages.push_back(msg);
+        if (msg.message == WM_DESTROY) log.push_back("WM_DESTROY");
+        if (msg.message == WM_KEYDOWN) log.push_back(IsKeyDown(msg.wParam) ? "key down seen" : "key not down");
+        return CD3DApplication::MsgProc(msg);
+    }
+    size_t Count(const std::string& entry) const {
+        return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
+    }
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        setenv("LUMORA_NO_MESSAGE_BOX", "1", 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, CreatesTheWindowAndRunsHooksInOrderUntilAFrameFails) {
+    ProbeApp app;
+    app.onFrame = [](ProbeApp& a, int n) {
+        if (n == 1) {
+            // The window as the game expects it.
+            SDL_Window* w = a.Window();
+            EXPECT_STREQ(SDL_GetWindowTitle(w), "Lumora 2008");
+            int cw = 0, ch = 0;
+            a.GetClientSize(cw, ch);
+            EXPECT_EQ(cw, 800);
+            EXPECT_EQ(ch, 600);
+            EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE, 0u);
+            SDL_Rect desk;
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &desk);
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(w, &x, &y);
+            EXPECT_NEAR(x, desk.x + (desk.w - 800) / 2, 1);
+            EXPECT_NEAR(y, desk.y + (desk.h - 600) / 2, 1);
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+        }
+        return n < 10 ? kOk : kFail;
+    };
+    ASSERT_EQ(app.Create(), kOk);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.Run(), 0);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+
+    ASSERT_GE(app.log.size(), 4u);
+    EXPECT_EQ(app.log[0], "OneTimeSceneInit");
+    EXPECT_EQ(app.log[1], "InitDeviceObjects");
+    EXPECT_EQ(app.Count("FrameMove"), 10u);
+    EXPECT_EQ(app.Count("Render"), 9u);  // the failing FrameMove renders nothing
+    std::vector<std::string> tail(app.log.end() - 3, app.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"WM_DESTROY", "DeleteDeviceObjects", "FinalCleanup"}));
+    // Application time only grows; the frames are paced rather than spun (9 intervals at
+    // the display's rate, 60 Hz here).
+    for (size_t i = 1; i < app.times.size(); ++i) EXPECT_GE(app.times[i], app.times[i - 1]);
+    EXPECT_GE(ms, 100);
+}
+
+TEST_F(FrameTest, TakesOneWaitingMessagePerPassBeforeFramesAndEndsOnClose) {
+    ProbeApp app;
+    app.onFrame = [](ProbeApp& a, int n) {
+        if (n == 1) {
+            EXPECT_TRUE(a.IsKeyDown(VK_LEFT));  // as of the last message taken
+            a.PostWinMessage({WM_KEYUP, VK_LEFT, 0});
+            a.PostWinMessage({WM_CLOSE, 0, 0});
+        }
+        EXPECT_LE(n, 1) << "no frame after the close";
+        return kOk;
+    };
+    ASSERT_EQ(app.Create(), kOk);
+    app.PostWinMessage({WM_KEYDOWN, VK_LEFT, 1});
+    app.PostWinMessage({WM_KEYDOWN, VK_RIGHT, 1});
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_GE(app.messages.size(), 5u);
+    EXPECT_EQ(app.messages[0].wParam, VK_LEFT);
+    EXPECT_EQ(app.messages[1].wParam, VK_RIGHT);
+    EXPECT_EQ(app.log[2], "key down seen");
+    EXPECT_EQ(app.log[4], "FrameMove");  // both messages before the first frame
+    EXPECT_FALSE(app.IsKeyDown(VK_LEFT));
+    EXPECT_TRUE(app.IsKeyDown(VK_RIGHT));
+    EXPECT_EQ(app.Count("FinalCleanup"), 1u);
+    EXPECT_EQ(app.Count("DeleteDeviceObjects"), 1u);
+    bool closeThenDestroy = false;
+    for (size_t i = 1; i < app.messages.size(); ++i)
+        closeThenDestroy |= app.messages[i - 1].message == WM_CLOSE && app.messages[i].message == WM_DESTROY;
+    EXPECT_TRUE(closeThenDestroy);
+}
+
+TEST_F(FrameTest, PausedTimeIsKeptOffTheClockAndPausesNest) {
+    ProbeApp app;
+    ASSERT_EQ(app.Create(), kOk);
+    float before = app.AppTime();
+    app.Pause(true);
+    app.Pause(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    app.Pause(false);
+    EXPECT_TRUE(app.IsPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    app.Pause(false);
+    EXPECT_FALSE(app.IsPaused());
+    EXPECT_LT(app.AppTime() - before, 0.1f);
+    app.DestroyWindow();
+    EXPECT_EQ(app.Count("FinalCleanup"), 1u);
+}
+
+TEST_F(FrameTest, AltEnterSendsTheFullScreenCommandAndRebuildsDeviceObjects) {
+    ProbeApp app;
+    int cw = 0, ch = 0;
+    SDL_Rect desk{};
+    app.onFrame = [&](ProbeApp& a, int n) {
+        if (n == 1) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = SDLK_RETURN;
+            e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+            e.key.keysym.mod = KMOD_LALT;
+            SDL_PushEvent(&e);
+        }
+        if (n == 2) {
+            EXPECT_FALSE(a.IsWindowed());
+            a.GetClientSize(cw, ch);
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(a.Window()), &desk);
+            a.PostWinMessage({WM_COMMAND, IDM_TOGGLEFULLSCREEN, 0});
+        }
+        if (n == 3) {
+            EXPECT_TRUE(a.IsWindowed());
+            int w = 0, h = 0;
+            a.GetClientSize(w, h);
+            EXPECT_EQ(w, 800);
+            EXPECT_EQ(h, 600);
+            return kFail;
+        }
+        return kOk;
+    };
+    ASSERT_EQ(app.Create(), kOk);
+    ASSERT_TRUE(app.IsWindowed());
+    app.Run();
+    bool sawCommand = false;
+    for (const auto& m : app.messages) sawCommand |= m.message == WM_COMMAND && (m.wParam & 0xFFFF) == 40003;
+    EXPECT_TRUE(sawCommand);
+    // Each toggle: DeleteDeviceObjects then InitDeviceObjects; the close deletes once more.
+    EXPECT_EQ(app.Count("InitDeviceObjects"), 3u);
+    EXPECT_EQ(app.Count("DeleteDeviceObjects"), 3u);
+    // Full screen covers the desktop with an undistorted 4:3 picture as large as fits.
+    EXPECT_EQ(cw * 3, ch * 4);
+    EXPECT_TRUE(cw == desk.w || ch == desk.h) << cw << "x" << ch << " on " << desk.w << "x" << desk.h;
+}
