@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "game/HeadlessDriver.h"
+#include "game/Rules.h"
 #include "platform/api/WinMessage.h"
 
 using namespace rendertest;
@@ -255,5 +257,79 @@ TEST(Render, FailuresToBeginOrClearEndTheFrameAtOnce) {
         EXPECT_TRUE(rig.device.Draws().empty());
         EXPECT_FALSE(rig.device.InScene());
         EXPECT_EQ(rig.device.CountOf(CallKind::EndScene), 1u);
+    }
+}
+
+namespace {
+
+struct Snapshot {
+    ScreenState screen;
+    int score, lines, settled, vanishing;
+    bool active, entering;
+    float entry, firstFall;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const HeadlessDriver& d) {
+    const GameState& g = d.state;
+    return {d.services.screen,
+            g.score,
+            g.lines,
+            g.glass.settledCells.count(),
+            g.glass.vanishingCells.count(),
+            g.piece.active,
+            g.piece.entering,
+            g.piece.entryProgress,
+            g.glass.settledCells.empty() ? -1.0f : g.glass.settledCells[0].fallProgress};
+}
+
+}  // namespace
+
+// The animation step runs inside the drawing; a game drawn by Render must go exactly as the
+// same game run by the headless driver's AdvanceAnimations.
+TEST(Render, DrawnGameProgressesLikeTheHeadlessOne) {
+    for (int gameIndex : {1, 3, 5}) {
+        SCOPED_TRACE(gameIndex);
+        const int frames = 60 * 90;
+        auto keysAt = [](HeadlessDriver& d, int frame) {  // some sideways play and drops
+            d.SetKey(VK_LEFT, frame % 300 < 40);
+            d.SetKey(VK_RIGHT, frame % 300 > 150 && frame % 300 < 200);
+            d.SetKey(VK_DOWN, frame % 120 > 100);
+        };
+        // A heap whose full rows 18 and 20 go at once, with cells above to fall after them.
+        auto heap = [](HeadlessDriver& d) {
+            for (int y = 15; y <= 20; ++y)
+                for (int x = 1; x <= 12; ++x)
+                    if (y == 18 || y == 20 || (x + y) % 3 == 0)
+                        d.state.glass.settledCells.Append(Cell(x, y, (x * 5 + y) % 7));
+        };
+        HeadlessDriver headless;
+        headless.Start(gameIndex, 99);
+        heap(headless);
+        std::vector<Snapshot> expected;
+        for (int f = 0; f < frames; ++f) {
+            keysAt(headless, f);
+            headless.Frame();
+            expected.push_back(Take(headless));
+        }
+
+        SceneRig rig;
+        HeadlessDriver drawn;
+        drawn.Start(gameIndex, 99);
+        heap(drawn);
+        for (int f = 0; f < frames; ++f) {
+            keysAt(drawn, f);
+            drawn.SetTime(drawn.clock + drawn.frameSeconds);
+            UpdateGame(drawn.state, drawn.services, drawn.time);
+            SceneFrame frame = rig.Frame(drawn.services.screen);
+            frame.game = &drawn.state;
+            rig.device.ClearLog();
+            rig.scene.Render(frame);
+            ASSERT_EQ(Take(drawn), expected[f]) << "frame " << f;
+        }
+        int maxVanishing = 0;
+        for (const Snapshot& s : expected) maxVanishing = std::max(maxVanishing, s.vanishing);
+        EXPECT_GT(maxVanishing, 0);  // the run saw removals, not only falling pieces
+        EXPECT_GT(expected.back().score, 0);
     }
 }
