@@ -115,7 +115,6 @@ HRESULT_T GameShell::InitDeviceObjects() {
     result = device->Clear();
     if (result < 0) return result;
 
-    frame_.Platform().GetClientSize(loadingWidth_, loadingHeight_);
     ShowLoadingScreen(*device);
 
     if (!soundStarted_) {

@@ -127,7 +127,6 @@ private:
     ScreenState screen_ = ScreenState::MainMenu;
     AppOptions options_;
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
-    int loadingWidth_ = 0, loadingHeight_ = 0;
 
     std::unique_ptr<RulesServices> services_;
     std::unique_ptr<SceneRenderer> scene_;

@@ -81,18 +81,38 @@ option_value() {  # key of section OPTIONS in config.ini
 }
 
 cd "$DIR"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio.raw" "$GAME" >"$DIR/game.out" 2>&1 &
-PID=$!
+start_game() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
+  PID=$!
+  WID=""
+  for _ in $(seq 150); do
+    WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+    [ -n "$WID" ] && break
+    kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.2
+  done
+  [ -n "$WID" ] || fail "no window named Lumora 2008"
+  echo "session $1: window $WID"
+}
 
-WID=""
-for _ in $(seq 150); do
-  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
-  [ -n "$WID" ] && break
-  kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.2
-done
-[ -n "$WID" ] || fail "no window named Lumora 2008"
-echo "window $WID"
+wait_exit() {  # the game ends within 10 s with exit code 0
+  for _ in $(seq 100); do
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$PID" 2>/dev/null && fail "the game did not end: $1"
+  wait "$PID"
+  local rc=$?
+  PID=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
+}
+
+# Bytes that are not silence in a recording of the disk sound driver.
+loud_bytes() {
+  python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(sum(1 for b in d if b))" "$1"
+}
+
+start_game 1
 
 # First start: the log begins a new session, the language is written back, the score
 # tables are created empty.
@@ -131,16 +151,40 @@ echo "pixels changed by starting a game: $diff_pixels"
 [ "${diff_pixels%.*}" -gt 10000 ] 2>/dev/null || fail "the screen did not change when the game started"
 kill -0 "$PID" 2>/dev/null || fail "the game ended during play"
 
+# A hard drop scores a locked piece; the game ended from the pause menu enters the
+# table, the typed name is saved with Enter.
+empty_scores=$(cat scores.ini)
+sleep 1.5
+xdotool mousemove --window "$WID" 400 20 key space
+sleep 1.5
+xdotool key Escape
+sleep 0.5
+click menu-pause.xml procEnd
+xdotool type --delay 80 'Tester'
+xdotool key Return
+sleep 0.5
+[ "$(cat scores.ini)" != "$empty_scores" ] || fail "no score was saved"
+grep -q '546573746572' scores.ini || fail "the name Tester is not in scores.ini"
+saved_scores=$(cat scores.ini)
+click menu-highscores.xml procClose
+
+loud=$(loud_bytes "$DIR/audio1.raw")
+echo "sound bytes not silent: $loud"
+[ "$loud" -gt 1000 ] || fail "the recorded sound is silent"
+
+# The Exit button ends the game.
+click menu-main.xml procExit
+wait_exit "the Exit button"
+grep -q 'FreeMusicManager' applog.htm || fail "the sample manager was not freed at exit"
+
+# A second start keeps the player's settings and scores and starts a new log.
+start_game 2
+sleep 3
+[ "$(cat scores.ini)" = "$saved_scores" ] || fail "the second start changed scores.ini"
+[ "$(grep -o 'SESSION STARTED' applog.htm | wc -l)" -eq 1 ] || fail "the log was not started afresh"
+[ "$(option_value btnDynamicBack)" = "${before:-0}" ] || fail "the option was not kept"
+
 # Closing the window as a window manager does ends the game cleanly.
 "$WM_CLOSE" "$WID" || fail "could not ask the window to close"
-for _ in $(seq 100); do
-  kill -0 "$PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$PID" 2>/dev/null && fail "the game did not end after its window was closed"
-wait "$PID"
-rc=$?
-PID=""
-[ "$rc" -eq 0 ] || fail "exit code $rc"
-grep -q 'SESSION STARTED' applog.htm || fail "the log was lost"
+wait_exit "the window was closed"
 echo "ok"
