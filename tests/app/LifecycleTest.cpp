@@ -3,6 +3,7 @@
 #include "AppTestKit.h"
 
 #include "files/Language.h"
+#include "game/Rules.h"
 
 namespace lumora::testkit {
 namespace {
@@ -165,6 +166,40 @@ TEST_F(LifecycleTest, FinalCleanupShutsTheSoundDownInOrder) {
     ASSERT_GE(shell_->FinalCleanup(), 0);
     EXPECT_EQ(sound_.calls,
               (std::vector<std::string>{"CloseMidi", "FreeEffects", "FreeSampleManager"}));
+}
+
+// The rules reach the application through its services: the game-over pause ends in
+// the table of the game being played, effects follow the sound option.
+TEST_F(LifecycleTest, GameOverOffersTheScoreToTheGamesTable) {
+    struct Case {
+        int score;
+        ScreenState after;
+    } cases[] = {{300, ScreenState::HighScores}, {0, ScreenState::MainMenu}};
+    for (const auto& c : cases) {
+        Start();
+        scores_.ClearAll();
+        GameState& g = shell_->Game();
+        g.gameIndex = 4;
+        g.score = c.score;
+        g.gameOverTime = 10.0f;
+        shell_->SetScreen(ScreenState::GameOver);
+        shell_->FrameMove(12.5f);
+        EXPECT_EQ(shell_->Screen(), ScreenState::GameOver) << "exactly 2.5 s is still the pause";
+        shell_->FrameMove(12.6f);
+        EXPECT_EQ(shell_->Screen(), c.after) << c.score;
+        EXPECT_EQ(scores_.GetCurrentTable(), 4);
+        EXPECT_EQ(scores_.GetEntry(4, 0).score, static_cast<uint32_t>(c.score));
+        EXPECT_EQ(scores_.IsNameEntryActive(), c.score > 0);
+    }
+}
+
+TEST_F(LifecycleTest, EffectsPlayOnlyWithTheSoundOption) {
+    for (bool on : {true, false}) {
+        Start();
+        shell_->Options().soundOn = on;
+        StartGame(shell_->Game(), shell_->Services());
+        EXPECT_EQ(sound_.Count("PlayEffect 1"), on ? 1 : 0);
+    }
 }
 
 TEST_F(LifecycleTest, EveryScreenRendersOnTheRecordingDevice) {

@@ -184,6 +184,18 @@ sleep 3
 [ "$(grep -o 'SESSION STARTED' applog.htm | wc -l)" -eq 1 ] || fail "the log was not started afresh"
 [ "$(option_value btnDynamicBack)" = "${before:-0}" ] || fail "the option was not kept"
 
+# Alt+Enter switches to full screen and back, rebuilding the device each time; the
+# full-screen button follows the mode and is stored.
+xdotool mousemove --window "$WID" 400 20 key alt+Return
+sleep 3
+[ "$(option_value btnFullScreen)" = "1" ] || fail "btnFullScreen is not stored as 1 in full screen"
+kill -0 "$PID" 2>/dev/null || fail "the game ended on the switch to full screen"
+xdotool key alt+Return
+sleep 3
+[ "$(option_value btnFullScreen)" = "0" ] || fail "btnFullScreen is not stored as 0 in a window"
+kill -0 "$PID" 2>/dev/null || fail "the game ended on the switch back to a window"
+WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+
 # Closing the window as a window manager does ends the game cleanly.
 "$WM_CLOSE" "$WID" || fail "could not ask the window to close"
 wait_exit "the window was closed"
