@@ -76,8 +76,8 @@ public:
     virtual bool SetSoundFont(const std::string& path) = 0;
     // Loads a tune file (standard MIDI file). 0 when it cannot be loaded.
     virtual SoundHandle LoadMusic(const std::string& path) = 0;
-    // Plays the tune timesInAll times one after another (at least once), replacing any
-    // tune that plays.
+    // Plays the tune timesInAll times one after another (0 and 1 both once, -1 for ever),
+    // replacing any tune that plays.
     virtual bool PlayMusic(SoundHandle tune, int timesInAll) = 0;
     // Stops the music at once.
     virtual void HaltMusic() = 0;
