@@ -13,7 +13,8 @@ lumora_install_packages $LUMORA_PACKAGES
 
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+# Only the game and its folder: the tests are ./test.sh's business.
+cmake --build "$BUILD" -j"$(nproc)" --target lumora lumora_assets
 
 if [ ! -x "$BUILD/lumora" ]; then
   echo "Lumora 2008 is not built yet: the game program does not exist." >&2
