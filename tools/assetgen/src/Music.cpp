@@ -337,6 +337,10 @@ struct Composer {
             // Keep the line inside its range, turning back at the edges.
             while (target > spec.melodyHigh) target -= 2;
             while (target < spec.melodyLow) target += 2;
+            if (strong && !IsChordTone(target, root, spec.sevenths)) {
+                int dir = target > (spec.melodyLow + spec.melodyHigh) / 2 ? -1 : 1;
+                while (!IsChordTone(target, root, spec.sevenths)) target += dir;
+            }
             pos = target;
             out.push_back({start, len, target});
         }

@@ -1,0 +1,57 @@
+// Shared helpers of the asset checks: where the built game folder is, file reading and
+// listing, and the names of the files the game itself asks for.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace assettest {
+
+inline const std::string kGameDir = LUMORA_TEST_GAME_DIR;
+
+inline std::string PathOf(const std::string& gameName) {
+    std::string p = gameName;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return kGameDir + "/" + p;
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string b = s.str();
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+// Files under dir, relative and sorted, with a name ending in ext ("" for all).
+inline std::vector<std::string> FilesUnder(const std::string& dir, const std::string& ext = "") {
+    std::vector<std::string> out;
+    if (!std::filesystem::exists(dir)) return out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::string rel = std::filesystem::relative(e.path(), dir).string();
+        if (ext.empty() || (rel.size() >= ext.size() && rel.compare(rel.size() - ext.size(), ext.size(), ext) == 0))
+            out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The 35 cell meshes by block type 1..5 and colour 1..7.
+inline std::vector<std::string> CellMeshNames() {
+    std::vector<std::string> names;
+    for (int t = 1; t <= 5; ++t)
+        for (int c = 1; c <= 7; ++c) names.push_back("cell_t" + std::to_string(t) + "_" + std::to_string(c) + ".x");
+    return names;
+}
+
+inline const std::vector<std::string> kMenuFiles = {"menu-main.xml",       "menu-options.xml", "menu-selectgame.xml",
+                                                    "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
+
+}  // namespace assettest

@@ -1,0 +1,266 @@
+// The six menus load with the game's menu loader and hold every action and named text the
+// game uses, with their pictures, sounds and fonts present; the font's metrics load with
+// the sprite manager, match the glyphs drawn in the image, and every caption fits its
+// button or the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "AssetTestKit.h"
+#include "files/GamePath.h"
+#include "files/Language.h"
+#include "render/device/RecordingDevice.h"
+#include "ui/Menu.h"
+#include "ui/SpriteManager.h"
+
+using namespace assettest;
+using namespace lumora;
+
+namespace {
+
+class StillPlatform : public PlatformServices {
+public:
+    bool IsKeyDown(uint32_t) const override { return false; }
+    bool IsLeftButtonDownNow() const override { return false; }
+    void GetCursorPos(int& x, int& y) const override { x = y = 0; }
+    void GetClientSize(int& w, int& h) const override {
+        w = 800;
+        h = 600;
+    }
+    uint32_t TimeMs() const override { return 0; }
+    void SleepMs(uint32_t) override {}
+    void MessageBox(const std::string&, const std::string&) override {}
+};
+
+// A copy of the game folder, so loading (which logs and may write) leaves the build's alone.
+class GameCopy : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string templ = (std::filesystem::temp_directory_path() / "lumora-menus-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+        std::filesystem::copy(kGameDir, dir_, std::filesystem::copy_options::recursive);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    void SetUp() override {
+        SetGameFolder(dir_);
+        SetLanguageName("ENGLISH");
+    }
+    void TearDown() override { SetGameFolder(""); }
+    static bool Exists(const char* gameName) { return std::filesystem::exists(ResolveGamePath(gameName)); }
+    static std::string dir_;
+};
+std::string GameCopy::dir_;
+
+struct MenuSpec {
+    const char* file;
+    std::vector<const char*> actions;
+    std::vector<const char*> texts;
+    std::vector<const char*> checkable;
+};
+
+const std::vector<MenuSpec> kMenus = {
+    {"menu-main.xml", {"procNewGame", "procOptions", "procHighScores", "procExit"}, {}, {}},
+    {"menu-options.xml",
+     {"procSoundMode", "procMusicMode", "procFullScreenMode", "procDynamicBack", "procBlocksType", "procClose"},
+     {"txtBlocksType"},
+     {"btnSound", "btnMusic", "btnFullScreen", "btnDynamicBack"}},
+    {"menu-selectgame.xml",
+     {"procStart1", "procStart2", "procStart3", "procStart4", "procStart5", "procStart6", "procClose"}, {}, {}},
+    {"menu-highscores.xml", {"procClear", "procPrevious", "procNext", "procClose"}, {"txtGameType"}, {}},
+    {"menu-pause.xml", {"procResume", "procEnd"}, {}, {}},
+    {"menu-ingame.xml", {"procPause"}, {"txtLevelNum", "txtTimeNum", "txtScoreNum", "txtLineNum"}, {}},
+};
+
+TEST_F(GameCopy, MenusHoldEveryActionAndNamedText) {
+    for (const MenuSpec& spec : kMenus) {
+        CMenu menu;
+        ASSERT_TRUE(menu.Load(spec.file)) << spec.file;
+        std::set<std::string> actions;
+        for (unsigned i = 0; i < menu.ButtonCount(); ++i) actions.insert(menu.Button(i).action);
+        for (const char* a : spec.actions) EXPECT_TRUE(actions.count(a)) << spec.file << " lacks " << a;
+        for (const char* t : spec.texts) {
+            EXPECT_GT(menu.GetTextX(t), 0.0f) << spec.file << " lacks " << t;
+            EXPECT_GT(menu.GetTextY(t), 0.0f) << spec.file << " lacks " << t;
+        }
+        for (const char* c : spec.checkable) {
+            bool found = false;
+            for (unsigned i = 0; i < menu.ButtonCount(); ++i)
+                if (std::strcmp(menu.Button(i).name, c) == 0) found = menu.Button(i).outImgChecked[0] != '\0';
+            EXPECT_TRUE(found) << spec.file << ": " << c << " is not a checkable button";
+        }
+    }
+}
+
+TEST_F(GameCopy, OptionsStartFromTheDefaultConfig) {
+    CMenu options;
+    ASSERT_TRUE(options.Load("menu-options.xml"));
+    EXPECT_TRUE(options.IsChecked("btnSound"));
+    EXPECT_TRUE(options.IsChecked("btnMusic"));
+    EXPECT_TRUE(options.IsChecked("btnDynamicBack"));
+    EXPECT_FALSE(options.IsChecked("btnFullScreen"));
+}
+
+TEST_F(GameCopy, EveryFileAMenuNamesExists) {
+    for (const MenuSpec& spec : kMenus) {
+        CMenu m;
+        ASSERT_TRUE(m.Load(spec.file));
+        std::vector<const char*> names = {m.BgImage(), m.ClickSound(), m.OverSound(), m.ButtonFont(), m.ButtonOverFont()};
+        for (unsigned i = 0; i < m.ButtonCount(); ++i) {
+            const MenuButton& b = m.Button(i);
+            for (const char* n : {b.outImg, b.overImg, b.outImgChecked, b.overImgChecked}) names.push_back(n);
+            // Every button shows a different picture when hovered.
+            EXPECT_STRNE(b.outImg, b.overImg) << spec.file << " " << b.name;
+        }
+        for (unsigned i = 0; i < m.ImageCount(); ++i) names.push_back(m.Image(i).img);
+        for (unsigned i = 0; i < m.TextCount(); ++i) names.push_back(m.Text(i).font);
+        for (const char* n : names)
+            if (n[0] != '\0') {
+                EXPECT_TRUE(Exists(n)) << spec.file << " names " << n;
+            }
+    }
+}
+
+TEST_F(GameCopy, ButtonsStayOnScreenAndApart) {
+    for (const MenuSpec& spec : kMenus) {
+        CMenu m;
+        ASSERT_TRUE(m.Load(spec.file));
+        for (unsigned i = 0; i < m.ButtonCount(); ++i) {
+            const MenuButton& a = m.Button(i);
+            EXPECT_GE(a.xc - a.width / 2, 0.0f) << spec.file << " " << a.name;
+            EXPECT_LE(a.xc + a.width / 2, 1.0f) << spec.file << " " << a.name;
+            EXPECT_GE(a.yc - a.height / 2, 0.0f) << spec.file << " " << a.name;
+            EXPECT_LE(a.yc + a.height / 2, 1.0f) << spec.file << " " << a.name;
+            for (unsigned j = i + 1; j < m.ButtonCount(); ++j) {
+                const MenuButton& b = m.Button(j);
+                const bool overlap = std::fabs(a.xc - b.xc) < (a.width + b.width) / 2 &&
+                                     std::fabs(a.yc - b.yc) < (a.height + b.height) / 2;
+                EXPECT_FALSE(overlap) << spec.file << ": " << a.name << " overlaps " << b.name;
+            }
+        }
+    }
+}
+
+// ---- The font ---------------------------------------------------------------------------
+
+// The alpha of an uncompressed 32-bit TGA as the generator writes it.
+struct Alpha {
+    int w = 0, h = 0;
+    std::vector<uint8_t> a;
+    uint8_t At(int x, int y) const { return a[static_cast<size_t>(y) * w + x]; }
+};
+
+Alpha ReadTgaAlpha(const std::string& path) {
+    Alpha out;
+    const std::vector<uint8_t> d = ReadBytes(path);
+    if (d.size() < 18 || d[2] != 2 || d[16] != 32) return out;
+    out.w = d[12] | (d[13] << 8);
+    out.h = d[14] | (d[15] << 8);
+    const bool topFirst = (d[17] & 0x20) != 0;
+    out.a.resize(static_cast<size_t>(out.w) * out.h);
+    for (int row = 0; row < out.h; ++row)
+        for (int x = 0; x < out.w; ++x) {
+            const int y = topFirst ? row : out.h - 1 - row;
+            out.a[static_cast<size_t>(y) * out.w + x] = d[18 + (static_cast<size_t>(row) * out.w + x) * 4 + 3];
+        }
+    return out;
+}
+
+class FontScene : public GameCopy {
+protected:
+    void SetUp() override {
+        GameCopy::SetUp();
+        image_ = ReadTgaAlpha(dir_ + "/Graphics/font01.tga");
+        ASSERT_GT(image_.w, 0);
+        device_.SetTextureSizeForPath("Graphics\\font01.tga", image_.w, image_.h);
+        sprites_.Initialize(&platform_, &device_);
+        sprites_.LoadFont("Graphics\\font01.tga");
+    }
+    // The on-screen width of a string at a glyph height, as the text drawing lays it out.
+    float TextWidth(const char* text, float size) {
+        const char* s = LanguageString(text);
+        std::string str = s[0] ? s : text;
+        const float k = size * (image_.w / 16.0f / 800.0f) / (image_.h / 8.0f / 600.0f);
+        float total = 0;
+        for (char c : str) {
+            const int g = sprites_.GetGlyphIndex(c);
+            total += g >= 0 ? k * sprites_.GlyphWidth(g) : k / 2;
+        }
+        return total;
+    }
+    Alpha image_;
+    StillPlatform platform_;
+    RecordingDevice device_;
+    CSpriteManager sprites_;
+};
+
+TEST_F(FontScene, MetricsMatchTheGlyphsInTheImage) {
+    EXPECT_EQ(sprites_.FontColumns(), 16);
+    EXPECT_EQ(sprites_.FontRows(), 8);
+    ASSERT_NE(sprites_.FontTexture(), 0u);
+    const std::string symbols = LanguageString("SymbolList");
+    ASSERT_EQ(symbols.size(), 128u);
+    const int cw = image_.w / 16, ch = image_.h / 8;
+    for (int i = 0; i < 128; ++i) {
+        EXPECT_EQ(sprites_.GetGlyphIndex(symbols[i]), i);
+        int left = cw, right = -1;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                if (image_.At((i % 16) * cw + x, (i / 16) * ch + y) > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const float advance = sprites_.GlyphWidth(i) * cw;
+        if (symbols[i] == ' ') {
+            EXPECT_EQ(right, -1);
+            EXPECT_GT(advance, 0.2f * cw);
+            EXPECT_LT(advance, 0.5f * cw);
+            continue;
+        }
+        ASSERT_GE(right, 0) << "no glyph in cell " << i;
+        const float ink = static_cast<float>(right - left + 1);
+        // The advance covers the glyph (less its outline and shadow) and not much more.
+        EXPECT_GE(advance, ink - 10.0f) << "cell " << i << " '" << symbols[i] << "'";
+        EXPECT_LE(advance, ink + 0.45f * cw) << "cell " << i << " '" << symbols[i] << "'";
+        // Each glyph sits in the middle of the part of its cell the game shows (0 .. 0.94).
+        EXPECT_NEAR((left + right + 1) / 2.0f, 0.47f * cw, 0.1f * cw) << "cell " << i << " '" << symbols[i] << "'";
+    }
+    // Wide letters are wider than narrow ones.
+    EXPECT_GT(sprites_.GlyphWidth(sprites_.GetGlyphIndex('W')), 1.8f * sprites_.GlyphWidth(sprites_.GetGlyphIndex('i')));
+}
+
+TEST_F(FontScene, EveryCaptionFitsItsButtonAndTheScreen) {
+    for (const MenuSpec& spec : kMenus) {
+        CMenu m;
+        ASSERT_TRUE(m.Load(spec.file));
+        const float panelRight = m.BgImage()[0] ? m.BgX() + m.BgWidth() / 2 : 1.0f;
+        for (unsigned i = 0; i < m.ButtonCount(); ++i) {
+            const MenuButton& b = m.Button(i);
+            if (b.text[0] == '\0') continue;
+            const float w = TextWidth(b.text, 0.04f);  // labels are drawn 0.04 high
+            if (std::strcmp(b.align, "left") == 0)
+                EXPECT_LE(b.xc + b.width + w, panelRight - 0.01f) << spec.file << " " << b.name;
+            else
+                EXPECT_LE(w, 0.9f * b.width) << spec.file << " " << b.name << " label is wider than its button";
+        }
+        for (unsigned i = 0; i < m.TextCount(); ++i) {
+            const MenuText& t = m.Text(i);
+            if (t.text[0] == '\0') continue;
+            const float w = TextWidth(t.text, t.size);
+            const float left = std::strcmp(t.align, "left") == 0 ? t.xc : t.xc - w / 2;
+            EXPECT_GE(left, 0.01f) << spec.file << " " << t.name;
+            EXPECT_LE(left + w, 0.99f) << spec.file << " " << t.name;
+        }
+    }
+    // The counters have room for long values inside the in-game panel (0.22 wide).
+    CMenu hud;
+    ASSERT_TRUE(hud.Load("menu-ingame.xml"));
+    EXPECT_LE(TextWidth("12345678", 0.04f), 0.2f);
+    EXPECT_LE(TextWidth("123:59", 0.04f), 0.2f);
+}
+
+}  // namespace
