@@ -56,14 +56,14 @@ protected:
 };
 std::string GameCopy::dir_;
 
-struct MenuSpec {
+struct MenuExpectation {
     const char* file;
     std::vector<const char*> actions;
     std::vector<const char*> texts;
     std::vector<const char*> checkable;
 };
 
-const std::vector<MenuSpec> kMenus = {
+const std::vector<MenuExpectation> kMenus = {
     {"menu-main.xml", {"procNewGame", "procOptions", "procHighScores", "procExit"}, {}, {}},
     {"menu-options.xml",
      {"procSoundMode", "procMusicMode", "procFullScreenMode", "procDynamicBack", "procBlocksType", "procClose"},
@@ -77,21 +77,21 @@ const std::vector<MenuSpec> kMenus = {
 };
 
 TEST_F(GameCopy, MenusHoldEveryActionAndNamedText) {
-    for (const MenuSpec& spec : kMenus) {
+    for (const MenuExpectation& want : kMenus) {
         CMenu menu;
-        ASSERT_TRUE(menu.Load(spec.file)) << spec.file;
+        ASSERT_TRUE(menu.Load(want.file)) << want.file;
         std::set<std::string> actions;
         for (unsigned i = 0; i < menu.ButtonCount(); ++i) actions.insert(menu.Button(i).action);
-        for (const char* a : spec.actions) EXPECT_TRUE(actions.count(a)) << spec.file << " lacks " << a;
-        for (const char* t : spec.texts) {
-            EXPECT_GT(menu.GetTextX(t), 0.0f) << spec.file << " lacks " << t;
-            EXPECT_GT(menu.GetTextY(t), 0.0f) << spec.file << " lacks " << t;
+        for (const char* a : want.actions) EXPECT_TRUE(actions.count(a)) << want.file << " lacks " << a;
+        for (const char* t : want.texts) {
+            EXPECT_GT(menu.GetTextX(t), 0.0f) << want.file << " lacks " << t;
+            EXPECT_GT(menu.GetTextY(t), 0.0f) << want.file << " lacks " << t;
         }
-        for (const char* c : spec.checkable) {
+        for (const char* c : want.checkable) {
             bool found = false;
             for (unsigned i = 0; i < menu.ButtonCount(); ++i)
                 if (std::strcmp(menu.Button(i).name, c) == 0) found = menu.Button(i).outImgChecked[0] != '\0';
-            EXPECT_TRUE(found) << spec.file << ": " << c << " is not a checkable button";
+            EXPECT_TRUE(found) << want.file << ": " << c << " is not a checkable button";
         }
     }
 }
@@ -106,40 +106,40 @@ TEST_F(GameCopy, OptionsStartFromTheDefaultConfig) {
 }
 
 TEST_F(GameCopy, EveryFileAMenuNamesExists) {
-    for (const MenuSpec& spec : kMenus) {
+    for (const MenuExpectation& want : kMenus) {
         CMenu m;
-        ASSERT_TRUE(m.Load(spec.file));
+        ASSERT_TRUE(m.Load(want.file));
         std::vector<const char*> names = {m.BgImage(), m.ClickSound(), m.OverSound(), m.ButtonFont(), m.ButtonOverFont()};
         for (unsigned i = 0; i < m.ButtonCount(); ++i) {
             const MenuButton& b = m.Button(i);
             for (const char* n : {b.outImg, b.overImg, b.outImgChecked, b.overImgChecked}) names.push_back(n);
             // Every button shows a different picture when hovered.
-            EXPECT_STRNE(b.outImg, b.overImg) << spec.file << " " << b.name;
+            EXPECT_STRNE(b.outImg, b.overImg) << want.file << " " << b.name;
         }
         for (unsigned i = 0; i < m.ImageCount(); ++i) names.push_back(m.Image(i).img);
         for (unsigned i = 0; i < m.TextCount(); ++i) names.push_back(m.Text(i).font);
         for (const char* n : names)
             if (n[0] != '\0') {
-                EXPECT_TRUE(Exists(n)) << spec.file << " names " << n;
+                EXPECT_TRUE(Exists(n)) << want.file << " names " << n;
             }
     }
 }
 
 TEST_F(GameCopy, ButtonsStayOnScreenAndApart) {
-    for (const MenuSpec& spec : kMenus) {
+    for (const MenuExpectation& want : kMenus) {
         CMenu m;
-        ASSERT_TRUE(m.Load(spec.file));
+        ASSERT_TRUE(m.Load(want.file));
         for (unsigned i = 0; i < m.ButtonCount(); ++i) {
             const MenuButton& a = m.Button(i);
-            EXPECT_GE(a.xc - a.width / 2, 0.0f) << spec.file << " " << a.name;
-            EXPECT_LE(a.xc + a.width / 2, 1.0f) << spec.file << " " << a.name;
-            EXPECT_GE(a.yc - a.height / 2, 0.0f) << spec.file << " " << a.name;
-            EXPECT_LE(a.yc + a.height / 2, 1.0f) << spec.file << " " << a.name;
+            EXPECT_GE(a.xc - a.width / 2, 0.0f) << want.file << " " << a.name;
+            EXPECT_LE(a.xc + a.width / 2, 1.0f) << want.file << " " << a.name;
+            EXPECT_GE(a.yc - a.height / 2, 0.0f) << want.file << " " << a.name;
+            EXPECT_LE(a.yc + a.height / 2, 1.0f) << want.file << " " << a.name;
             for (unsigned j = i + 1; j < m.ButtonCount(); ++j) {
                 const MenuButton& b = m.Button(j);
                 const bool overlap = std::fabs(a.xc - b.xc) < (a.width + b.width) / 2 &&
                                      std::fabs(a.yc - b.yc) < (a.height + b.height) / 2;
-                EXPECT_FALSE(overlap) << spec.file << ": " << a.name << " overlaps " << b.name;
+                EXPECT_FALSE(overlap) << want.file << ": " << a.name << " overlaps " << b.name;
             }
         }
     }
@@ -234,26 +234,26 @@ TEST_F(FontScene, MetricsMatchTheGlyphsInTheImage) {
 }
 
 TEST_F(FontScene, EveryCaptionFitsItsButtonAndTheScreen) {
-    for (const MenuSpec& spec : kMenus) {
+    for (const MenuExpectation& want : kMenus) {
         CMenu m;
-        ASSERT_TRUE(m.Load(spec.file));
+        ASSERT_TRUE(m.Load(want.file));
         const float panelRight = m.BgImage()[0] ? m.BgX() + m.BgWidth() / 2 : 1.0f;
         for (unsigned i = 0; i < m.ButtonCount(); ++i) {
             const MenuButton& b = m.Button(i);
             if (b.text[0] == '\0') continue;
             const float w = TextWidth(b.text, 0.04f);  // labels are drawn 0.04 high
             if (std::strcmp(b.align, "left") == 0)
-                EXPECT_LE(b.xc + b.width + w, panelRight - 0.01f) << spec.file << " " << b.name;
+                EXPECT_LE(b.xc + b.width + w, panelRight - 0.01f) << want.file << " " << b.name;
             else
-                EXPECT_LE(w, 0.9f * b.width) << spec.file << " " << b.name << " label is wider than its button";
+                EXPECT_LE(w, 0.9f * b.width) << want.file << " " << b.name << " label is wider than its button";
         }
         for (unsigned i = 0; i < m.TextCount(); ++i) {
             const MenuText& t = m.Text(i);
             if (t.text[0] == '\0') continue;
             const float w = TextWidth(t.text, t.size);
             const float left = std::strcmp(t.align, "left") == 0 ? t.xc : t.xc - w / 2;
-            EXPECT_GE(left, 0.01f) << spec.file << " " << t.name;
-            EXPECT_LE(left + w, 0.99f) << spec.file << " " << t.name;
+            EXPECT_GE(left, 0.01f) << want.file << " " << t.name;
+            EXPECT_LE(left + w, 0.99f) << want.file << " " << t.name;
         }
     }
     // The counters have room for long values inside the in-game panel (0.22 wide).

@@ -146,21 +146,21 @@ struct TuneSpec {
 // ---- Parts ------------------------------------------------------------------------------
 
 struct Composer {
-    const TuneSpec& spec;
+    const TuneSpec& tune;
     Rng rng;
     Track lead{"Melody"}, pad{"Harmony"}, bass{"Bass"}, arp{"Arpeggio"}, drums{"Drums"};
     int tick = 0;
     std::vector<int> lastVoicing;
 
-    explicit Composer(const TuneSpec& s) : spec(s), rng(s.seed) {}
+    explicit Composer(const TuneSpec& s) : tune(s), rng(s.seed) {}
 
-    int Swing(int step) const { return (step % 2 == 1) ? spec.swing : 0; }
+    int Swing(int step) const { return (step % 2 == 1) ? tune.swing : 0; }
     int Vel(int base, int spread) { return base + rng.Below(2 * spread + 1) - spread; }
 
     // Close voicing of the chord nearest the last one, around the pad's middle.
     std::vector<int> Voice(int root) {
         std::vector<int> pcs;
-        for (int d : ChordDegrees(root, spec.sevenths)) pcs.push_back(spec.key.Pitch(d) % 12);
+        for (int d : ChordDegrees(root, tune.sevenths)) pcs.push_back(tune.key.Pitch(d) % 12);
         std::vector<int> best;
         int bestCost = 1 << 30;
         for (int inv = 0; inv < static_cast<int>(pcs.size()); ++inv)
@@ -188,7 +188,7 @@ struct Composer {
 
     void PadBar(int bar0, int root, int vel) {
         std::vector<int> v = Voice(root);
-        if (spec.groove == Groove::Funk) {
+        if (tune.groove == Groove::Funk) {
             // Short stabs on the off-beats.
             const int steps[] = {2, 6, 7, 10, 14};
             for (int s : steps)
@@ -200,21 +200,21 @@ struct Composer {
 
     void ArpBar(int bar0, int root, int vel) {
         std::vector<int> notes;
-        for (int d : ChordDegrees(root, spec.sevenths)) notes.push_back(spec.key.Pitch(d) + 12);
+        for (int d : ChordDegrees(root, tune.sevenths)) notes.push_back(tune.key.Pitch(d) + 12);
         notes.push_back(notes[0] + 12);
         const int pattern[] = {0, 1, 2, 3, 2, 1, 2, 3};
         int i = 0;
-        for (int s = 0; s < 16; s += spec.arpStep, ++i) {
+        for (int s = 0; s < 16; s += tune.arpStep, ++i) {
             int n = notes[pattern[i % 8] % notes.size()];
-            arp.Note(kArp, bar0 + s * kStep + Swing(s), spec.arpStep * kStep - 20, n, Vel(vel, 6) - (s % 4 ? 8 : 0));
+            arp.Note(kArp, bar0 + s * kStep + Swing(s), tune.arpStep * kStep - 20, n, Vel(vel, 6) - (s % 4 ? 8 : 0));
         }
     }
 
     void BassBar(int bar0, int root, int nextRoot, int vel) {
-        const int r = spec.key.Pitch(root) - 24 + (spec.key.Pitch(root) - 24 < 33 ? 12 : 0);
-        const int fifth = spec.key.Pitch(root + 4) - spec.key.Pitch(root);
+        const int r = tune.key.Pitch(root) - 24 + (tune.key.Pitch(root) - 24 < 33 ? 12 : 0);
+        const int fifth = tune.key.Pitch(root + 4) - tune.key.Pitch(root);
         auto N = [&](int step, int len, int key, int v) { bass.Note(kBass, bar0 + step * kStep + Swing(step), len * kStep - 15, key, v); };
-        switch (spec.bass) {
+        switch (tune.bass) {
             case BassStyle::Pulse:
                 for (int s = 0; s < 16; s += 2) N(s, 2, (s == 6 || s == 14) ? r + 12 : r, Vel(vel, 5) + (s % 4 ? -10 : 0));
                 break;
@@ -222,7 +222,7 @@ struct Composer {
                 N(0, 6, r, vel);
                 N(6, 2, r + fifth, vel - 10);
                 N(8, 4, r + 12, vel - 5);
-                int approach = spec.key.Pitch(nextRoot) - 24 + (spec.key.Pitch(nextRoot) - 24 < 33 ? 12 : 0);
+                int approach = tune.key.Pitch(nextRoot) - 24 + (tune.key.Pitch(nextRoot) - 24 < 33 ? 12 : 0);
                 N(12, 4, approach + (approach > r ? -1 : 2), vel - 10);
                 break;
             }
@@ -253,7 +253,7 @@ struct Composer {
         if (crash) H(0, 49, 100);
         const int last = fill ? 8 : 16;
         for (int s = 0; s < last; ++s) {
-            switch (spec.groove) {
+            switch (tune.groove) {
                 case Groove::FourOnFloor:
                     if (s % 4 == 0) H(s, 36, 110);
                     if (s == 4 || s == 12) H(s, 38, 100);
@@ -305,7 +305,7 @@ struct Composer {
             if (lastNote && cadence) {
                 // End on the chord's root or third, near where the line is.
                 int best = pos, bestDist = 99;
-                for (int d = spec.melodyLow; d <= spec.melodyHigh; ++d) {
+                for (int d = tune.melodyLow; d <= tune.melodyHigh; ++d) {
                     int r = ((d - root) % 7 + 7) % 7;
                     if ((r == 0 || r == 2) && std::abs(d - pos) < bestDist) {
                         bestDist = std::abs(d - pos);
@@ -319,14 +319,14 @@ struct Composer {
                 // Nearest chord tone to the wanted step.
                 int best = d;
                 for (int off = 0; off < 4; ++off) {
-                    if (IsChordTone(d + off, root, spec.sevenths)) { best = d + off; break; }
-                    if (IsChordTone(d - off, root, spec.sevenths)) { best = d - off; break; }
+                    if (IsChordTone(d + off, root, tune.sevenths)) { best = d + off; break; }
+                    if (IsChordTone(d - off, root, tune.sevenths)) { best = d - off; break; }
                 }
                 // A note that would only repeat the last one moves to the next chord tone.
                 if (best == pos && rng.Below(3) != 0) {
-                    int dir = (pos >= spec.melodyHigh - 1 || (pos > spec.melodyLow + 1 && rng.Below(2))) ? -1 : 1;
+                    int dir = (pos >= tune.melodyHigh - 1 || (pos > tune.melodyLow + 1 && rng.Below(2))) ? -1 : 1;
                     best = pos + dir;
-                    while (!IsChordTone(best, root, spec.sevenths)) best += dir;
+                    while (!IsChordTone(best, root, tune.sevenths)) best += dir;
                 }
                 target = best;
             } else {
@@ -335,11 +335,11 @@ struct Composer {
                 target = pos + step;
             }
             // Keep the line inside its range, turning back at the edges.
-            while (target > spec.melodyHigh) target -= 2;
-            while (target < spec.melodyLow) target += 2;
-            if (strong && !IsChordTone(target, root, spec.sevenths)) {
-                int dir = target > (spec.melodyLow + spec.melodyHigh) / 2 ? -1 : 1;
-                while (!IsChordTone(target, root, spec.sevenths)) target += dir;
+            while (target > tune.melodyHigh) target -= 2;
+            while (target < tune.melodyLow) target += 2;
+            if (strong && !IsChordTone(target, root, tune.sevenths)) {
+                int dir = target > (tune.melodyLow + tune.melodyHigh) / 2 ? -1 : 1;
+                while (!IsChordTone(target, root, tune.sevenths)) target += dir;
             }
             pos = target;
             out.push_back({start, len, target});
@@ -351,21 +351,21 @@ struct Composer {
         for (const auto& n : phrase) {
             int s = n[0];
             int accent = (s % 8 == 0) ? 10 : (s % 4 == 0 ? 4 : 0);
-            lead.Note(kLead, t0 + s * kStep + Swing(s), n[1] * kStep - 25, spec.key.Pitch(n[2] + shift) + 12, Vel(vel + accent, 4));
+            lead.Note(kLead, t0 + s * kStep + Swing(s), n[1] * kStep - 25, tune.key.Pitch(n[2] + shift) + 12, Vel(vel + accent, 4));
         }
     }
 
     void Compose() {
-        for (size_t si = 0; si < spec.form.size(); ++si) {
-            const Section& sec = spec.form[si];
-            const std::vector<int>& prog = spec.progressions[sec.progression];
+        for (size_t si = 0; si < tune.form.size(); ++si) {
+            const Section& sec = tune.form[si];
+            const std::vector<int>& prog = tune.progressions[sec.progression];
             auto rootAt = [&](int bar) { return prog[bar % prog.size()]; };
             // The section's melody: phrases P Q P R over eight bars (P returns).
             std::vector<std::vector<std::array<int, 3>>> phrases;
             if (sec.melody) {
-                const auto& rhythm = spec.rhythms[rng.Below(static_cast<int>(spec.rhythms.size()))];
-                const auto& answer = spec.rhythms[rng.Below(static_cast<int>(spec.rhythms.size()))];
-                int pos = (spec.melodyLow + spec.melodyHigh) / 2;
+                const auto& rhythm = tune.rhythms[rng.Below(static_cast<int>(tune.rhythms.size()))];
+                const auto& answer = tune.rhythms[rng.Below(static_cast<int>(tune.rhythms.size()))];
+                int pos = (tune.melodyLow + tune.melodyHigh) / 2;
                 auto p = Phrase(rhythm, rootAt(0), rootAt(1), pos, false);
                 auto q = Phrase(answer, rootAt(2), rootAt(3), pos, true);
                 int pos2 = p.back()[2];
@@ -387,16 +387,16 @@ struct Composer {
         // The ending: the tonic chord held, the bass low, a last cymbal.
         lastVoicing.clear();
         for (int n : Voice(0)) pad.Note(kPad, tick, 2 * kBar, n, 70);
-        bass.Note(kBass, tick, 2 * kBar, spec.key.Pitch(0) - 24, 95);
-        lead.Note(kLead, tick, 2 * kBar, spec.key.Pitch(7), 90);
+        bass.Note(kBass, tick, 2 * kBar, tune.key.Pitch(0) - 24, 95);
+        lead.Note(kLead, tick, 2 * kBar, tune.key.Pitch(7), 90);
         drums.Note(kDrums, tick, kBar, 49, 105);
         drums.Note(kDrums, tick, kBar, 36, 110);
         tick += 2 * kBar;
     }
 };
 
-std::vector<uint8_t> Render(const TuneSpec& spec) {
-    Composer c(spec);
+std::vector<uint8_t> Render(const TuneSpec& tune) {
+    Composer c(tune);
     c.Compose();
     const int end = c.tick + kBar / 2;
 
@@ -404,9 +404,9 @@ std::vector<uint8_t> Render(const TuneSpec& spec) {
     file.push_back(kPpq >> 8);
     file.push_back(kPpq & 0xFF);
 
-    Track conductor{spec.name};
+    Track conductor{tune.name};
     std::vector<Event> meta;
-    const uint32_t usPerBeat = 60000000u / static_cast<uint32_t>(spec.bpm);
+    const uint32_t usPerBeat = 60000000u / static_cast<uint32_t>(tune.bpm);
     meta.push_back({0, 1, {0xFF, 0x51, 0x03, static_cast<uint8_t>(usPerBeat >> 16), static_cast<uint8_t>(usPerBeat >> 8), static_cast<uint8_t>(usPerBeat)}});
     meta.push_back({0, 1, {0xFF, 0x58, 0x04, 4, 2, 24, 8}});
     auto append = [&](const std::vector<uint8_t>& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
@@ -417,10 +417,10 @@ std::vector<uint8_t> Render(const TuneSpec& spec) {
         int ch, program, volume, pan, reverb;
     };
     const Setup setups[] = {
-        {&c.lead, kLead, spec.leadProgram, 100, 64, 50},
-        {&c.pad, kPad, spec.padProgram, 72, 44, 80},
-        {&c.bass, kBass, spec.bassProgram, 100, 64, 20},
-        {&c.arp, kArp, spec.arpProgram, 70, 88, 60},
+        {&c.lead, kLead, tune.leadProgram, 100, 64, 50},
+        {&c.pad, kPad, tune.padProgram, 72, 44, 80},
+        {&c.bass, kBass, tune.bassProgram, 100, 64, 20},
+        {&c.arp, kArp, tune.arpProgram, 70, 88, 60},
         {&c.drums, kDrums, 0, 96, 64, 40},
     };
     for (const Setup& s : setups) {
