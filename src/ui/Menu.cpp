@@ -32,11 +32,14 @@ unsigned TextOptions(const char* align, const char* stretch) {
     return options;
 }
 
-// True when p lies strictly between the truncated pixel edges of [lo, lo + extent].
+// True when p lies strictly between the truncated pixel edges of [lo, lo + extent]. The edges
+// are worked out in single precision like every layout value, so a decimal fraction lands on
+// the pixel it names (0.66 of 800 is 528, where a wider product would give 527.99... -> 527).
 bool StrictlyInside(int p, float lo, float extent, int client) {
-    const double a = std::trunc(static_cast<double>(lo) * client);
-    const double b = std::trunc(static_cast<double>(lo + extent) * client);
-    return a < p && p < b;
+    const float size = static_cast<float>(client);
+    const float a = std::trunc(lo * size);
+    const float b = std::trunc((lo + extent) * size);
+    return a < static_cast<float>(p) && static_cast<float>(p) < b;
 }
 
 // Pixel size of a picture as client fractions; 0, 0 when it has none.

@@ -70,6 +70,21 @@ INSTANTIATE_TEST_SUITE_P(Edges, StrictHitTest,
                                            HitCase{400, 262, false}, HitCase{400, 263, true},
                                            HitCase{400, 336, true}, HitCase{400, 337, false}));
 
+// Edges of a layout written in decimals, as the game's menus are: the edge pixels come from
+// the fractions as single-precision reals, so 0.66 of 800 is column 528, not 527.
+TEST(MenuInput, DecimalLayoutEdgesFallOnTheirPixels) {
+    MenuScene scene("<Button action=\"procGo\" xc=\"0.5\" yc=\"0.5\" width=\"0.32\" height=\"0.1\"/>"
+                    "<Button action=\"procTwo\" xc=\"0.5\" yc=\"0.1\" width=\"0.1\" height=\"0.1\"/>");
+    // Columns 272..528 and 360..440 bound the two buttons.
+    const HitCase cases[] = {{272, 300, false}, {273, 300, true}, {527, 300, true},
+                             {528, 300, false}, {360, 60, false}, {361, 60, true},
+                             {439, 60, true},   {440, 60, false}};
+    for (const HitCase& c : cases) {
+        const char* expected = !c.hit ? "" : c.y == 300 ? "procGo" : "procTwo";
+        EXPECT_STREQ(scene.Click(c.x, c.y), expected) << c.x << "," << c.y;
+    }
+}
+
 TEST(MenuDraw, FixedOrderOfKinds) {
     MenuScene scene(
         "<Slider outSliderImg=\"track.png\" outThumbImg=\"thumb.png\" xc=\"0.5\" yc=\"0.9\"/>"
