@@ -65,8 +65,13 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Every mesh of the folder, loaded once (see MeshRegistry::LoadMeshFolder).
-    void LoadMeshFolder(const char* folder) { meshes_.LoadMeshFolder(folder); }
+    // Every mesh of the folder, loaded once (see MeshRegistry::LoadMeshFolder). Loading
+    // again destroys the previous meshes, so the cell meshes point at nothing until the
+    // next SelectCellMeshes.
+    void LoadMeshFolder(const char* folder) {
+        cells_ = CellMeshes{};
+        meshes_.LoadMeshFolder(folder);
+    }
     // The folder's .bmp and .tga files as mesh textures of this device.
     void LoadMeshTextures(RenderDevice& device, const char* folder) {
         meshTextures_.LoadMeshTextures(device, textures_, folder);

@@ -153,3 +153,30 @@ TEST(MeshTextures, AMeshFindsItsTextureWhileTheyAreLoaded) {
     meshes.DrawMesh(dev, textures, mesh);
     EXPECT_EQ(dev.Draws()[1].state.texture, 0u);
 }
+
+// The cell meshes point into the registry: whenever the meshes they point at are destroyed,
+// by freeing or by loading the folder again, they point at nothing until the next selection.
+TEST(CellMeshes, NeverOutliveTheMeshesTheyPointAt) {
+    TempGameFolder folder;
+    for (int c = 0; c < 7; ++c) folder.Write("Graphics/" + CellMeshName(2, c), "");
+    FakeMeshes fakes;
+    SceneRenderer scene(fakes.Loader());
+    const struct {
+        const char* step;
+        void (*destroy)(SceneRenderer&);
+    } cases[] = {{"reload", [](SceneRenderer& s) { s.LoadMeshFolder("Graphics\\"); }},
+                 {"free", [](SceneRenderer& s) { s.FreeMeshes(); }}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        scene.LoadMeshFolder("Graphics\\");
+        scene.SelectCellMeshes(kDefaultBlocksType);
+        ASSERT_NE(scene.Cells().ForColour(0), nullptr);
+        k.destroy(scene);
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(scene.Cells().ForColour(c), nullptr) << c;
+    }
+    // A new selection finds the reloaded meshes.
+    scene.LoadMeshFolder("Graphics\\");
+    scene.SelectCellMeshes(kDefaultBlocksType);
+    EXPECT_EQ(scene.Cells().ForColour(6), scene.Meshes().FindMesh("cell_t3_7.x"));
+    EXPECT_NE(scene.Cells().ForColour(6), nullptr);
+}
