@@ -136,6 +136,23 @@ TEST(ClassicGlass, FullRowsWithAGapAllGoInOneCall) {
     EXPECT_EQ(ClearFullLines(f.g), 0);
 }
 
+TEST(ClassicGlass, RowsRemovedAtOnceScoreByTheirNumber) {
+    const struct { int rows; int points; } cases[] = {{1, 100}, {2, 250}, {3, 400}, {4, 600}};
+    for (const auto& c : cases) {
+        PlayFixture f;
+        for (int y = kGlassRows - c.rows + 1; y <= kGlassRows; ++y) SettleRow(f.g, y);
+        Settle(f.g, 4, 10);  // drops by the number of rows
+        f.g.score = 7;
+        f.g.lines = 3;
+        f.g.now = f.g.lastFallTime = 5.0f;  // no fall tick, no piece: only the rows act
+        UpdateClassic(f.g, f.sv);
+        EXPECT_EQ(f.g.score, 7 + c.points) << c.rows;
+        EXPECT_EQ(f.g.lines, 3 + c.rows) << c.rows;
+        EXPECT_EQ(f.sv.effects, std::vector<int>{EffectRemoved}) << c.rows;
+        EXPECT_EQ(SettledPlaces(f.g), (std::vector<Place>{{4, 10 + c.rows}})) << c.rows;
+    }
+}
+
 TEST(ClassicGlass, FallBySpeedStepsFloorOfSpeedOverFrameRate) {
     const struct { float speed, rate; int rows; } cases[] = {
         {70, 30, 2}, {70, 60, 1}, {35, 10, 3}, {1.8f, 60, 1}, {70, 0, 1},  // 0: not yet measured, the assumed 60 frames/s
