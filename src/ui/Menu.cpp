@@ -192,7 +192,8 @@ void CMenu::Draw(CSpriteManager& sprites) {
                                     static_cast<float>(ch)
                               : 0.0f;
         }
-        if (picture[0] != '\0')
+        // A picture that cannot be loaded leaves the button without it (no blank plate).
+        if (texture != 0)
             sprites.DrawSprite(texture, b.xc, b.yc, b.width, b.height, 0, 0, 1, 1, kWhite,
                                kAlpha | (natural ? kNatural : 0));
         if (b.text[0] != '\0') {
@@ -219,10 +220,10 @@ void CMenu::Draw(CSpriteManager& sprites) {
         const TextureHandle thumb = Picture(sprites, thumbName);
         PictureFractions(sprites, track, cw, ch, s.trackWidth, s.trackHeight);
         PictureFractions(sprites, thumb, cw, ch, s.thumbWidth, s.thumbHeight);
-        // As for buttons, an empty picture name means no picture for that look.
-        if (trackName[0] != '\0')
+        // As for buttons, an empty or unloadable picture means no picture for that look.
+        if (track != 0)
             sprites.DrawSprite(track, s.xc, s.yc, 0, 0, 0, 0, 1, 1, kWhite, kAlpha | kNatural);
-        if (thumbName[0] != '\0')
+        if (thumb != 0)
             sprites.DrawSprite(thumb, s.xc - s.trackWidth / 2 + s.value * s.trackWidth, s.yc, 0,
                                0, 0, 0, 1, 1, kWhite, kAlpha | kNatural);
     }

@@ -128,6 +128,18 @@ TEST(MenuDraw, LookTableAndButtonFonts) {
     }
 }
 
+// A picture that cannot be loaded leaves a button or slider without it, while an Image item
+// is still drawn, untextured, in its place.
+TEST(MenuDraw, UnloadablePicturesLeaveButtonsBareButImagesBlank) {
+    MenuScene scene("<Image img=\"gone.png\" xc=\"0.5\" yc=\"0.5\" width=\"0.2\" height=\"0.2\"/>"
+                    "<Button outImg=\"gone.png\" text=\"A\" " + std::string(kCentreButton) + "/>"
+                    "<Button outImg=\"gone.png\" " + std::string(kCentreButton) + "/>"
+                    "<Slider outSliderImg=\"gone.png\" outThumbImg=\"gone.png\"/>");
+    scene.device.FailTexturePath("gone.png");
+    EXPECT_EQ(scene.DrawNames(), (std::vector<std::string>{"", UiScene::kFont}));
+    EXPECT_FLOAT_EQ(scene.device.Quads()[0].width(), 160);
+}
+
 TEST(MenuDraw, TextAlignmentAndStretchWords) {
     struct Case {
         const char* attributes;
