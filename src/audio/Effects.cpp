@@ -74,7 +74,8 @@ bool PlayEffect(int n, unsigned playFlags) {
 
 bool StopEffect(int n) {
     EffectTable& t = Table();
-    if (!t.initialised || n < 1 || n > t.count) return false;
+    // A number whose file did not load has nothing to stop.
+    if (!Ready(t, n)) return false;
     t.backend->StopEffectChannel(n);
     return true;
 }

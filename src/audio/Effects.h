@@ -40,7 +40,8 @@ bool LoadEffect(const char* file);
 // sound that did not load.
 bool PlayEffect(int n, unsigned playFlags = 0);
 
-// Stops sound n. True when n is a number in 1..count.
+// Stops sound n. True when n is a number in 1..count whose sound loaded; a silent
+// number does nothing.
 bool StopEffect(int n);
 
 // Stops and frees every sound and gives the sound device back.

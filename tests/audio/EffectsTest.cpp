@@ -64,7 +64,8 @@ TEST_F(EffectsTest, MissingFileKeepsItsNumberAndStaysSilent) {
 
     audio_.calls.clear();
     EXPECT_FALSE(PlayEffect(SfxFall));
-    EXPECT_TRUE(audio_.CallsStarting("play").empty());
+    EXPECT_FALSE(StopEffect(SfxFall));
+    EXPECT_TRUE(audio_.calls.empty());  // a silent number does nothing at all
     for (int n = SfxGameOver; n <= SfxLevel; ++n) {
         ASSERT_TRUE(PlayEffect(n));
         EXPECT_EQ(RateOf(LastPlayed()), 8000u + static_cast<uint32_t>(n - 1)) << n;
