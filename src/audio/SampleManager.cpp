@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "files/Config.h"
@@ -50,7 +49,7 @@ void COggManager::LoadSoundEvents(const char* file) {
         SoundEvent event;
         event.name = name;
         if (IniReadString(script, name.c_str(), "volume", value))
-            event.volume = std::strtof(value, nullptr);
+            event.volume = static_cast<float>(ParseConfigNumber(value));
         for (int n = 0; n < 10; ++n) {
             const std::string key = "file" + std::to_string(n);
             if (!IniReadString(script, name.c_str(), key.c_str(), value)) break;

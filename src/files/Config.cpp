@@ -42,6 +42,8 @@ double LeadingNumber(const char* s) {
 
 }  // namespace
 
+double ParseConfigNumber(const char* text) { return text ? LeadingNumber(text) : 0.0; }
+
 bool ReadConfigString(const char* section, const char* key, char* out) {
     return IniReadString(kConfigFile, section, key, out);
 }

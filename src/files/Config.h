@@ -13,6 +13,11 @@ bool WriteConfigString(const char* section, const char* key, const char* text);
 // value (0 when there is none) as a float.
 bool ReadConfigFloat(const char* section, const char* key, float& out);
 
+// The number a value holds by the rule of every INI file of the game: its leading decimal
+// number (blanks before it skipped, '.' as the decimal point, no hex or inf/nan forms), 0
+// when there is none.
+double ParseConfigNumber(const char* text);
+
 // As ReadConfigFloat, truncated toward zero (and kept inside the int range).
 bool ReadConfigInt(const char* section, const char* key, int& out);
 

@@ -155,10 +155,11 @@ TEST_F(SampleManagerTest, SoundEventsScript) {
         "[Empty]\n"
         "[All]\nfile0=0\nfile1=1\nfile2=2\nfile3=3\nfile4=4\nfile5=5\nfile6=6\nfile7=7\n"
         "file8=8\nfile9=9\nfile10=10\n"
-        "[Junk]\nvolume=loud\n");
+        "[Junk]\nvolume=loud\n"
+        "[Hex]\nvolume=0x10\n[NotANumber]\nvolume=nan\n[Tail]\nvolume=.25db\n");
     ASSERT_TRUE(manager_.InitSampleManager(audio_));
     const auto& events = manager_.Events();
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 8u);
     EXPECT_EQ(events[0].name, "Click");
     EXPECT_FLOAT_EQ(events[0].volume, 0.5f);
     EXPECT_EQ(events[0].files, std::vector<std::string>{"a.wav"});
@@ -168,8 +169,12 @@ TEST_F(SampleManagerTest, SoundEventsScript) {
     EXPECT_TRUE(events[2].files.empty());
     EXPECT_EQ(events[3].files.size(), 10u);
     EXPECT_EQ(events[3].files.back(), "9");
+    // Only a leading decimal number counts, as in every INI file of the game.
     EXPECT_FLOAT_EQ(events[4].volume, 0.0f);
-    EXPECT_EQ(LogCount("Loading sound events script: 5 events parsed"), 1);
+    EXPECT_FLOAT_EQ(events[5].volume, 0.0f);
+    EXPECT_FLOAT_EQ(events[6].volume, 0.0f);
+    EXPECT_FLOAT_EQ(events[7].volume, 0.25f);
+    EXPECT_EQ(LogCount("Loading sound events script: 8 events parsed"), 1);
     EXPECT_TRUE(audio_.CallsStarting("load").empty());  // events only name files
 }
 
