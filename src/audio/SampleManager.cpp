@@ -13,10 +13,13 @@ namespace lumora {
 
 namespace {
 
-// A mixer volume on the 0..100 scale from a product of factors, truncated.
+// A mixer volume on the 0..100 scale from a product of factors, truncated. Kept inside the
+// scale before the conversion, so a huge or broken setting (1e39 is infinity as a float)
+// cannot overflow the integer.
 int VolumeOf(float product) {
-    int v = static_cast<int>(product);
-    return std::clamp(v, 0, 100);
+    if (!(product > 0.0f)) return 0;  // also a product that is not a number
+    if (product >= 100.0f) return 100;
+    return static_cast<int>(product);
 }
 
 }  // namespace

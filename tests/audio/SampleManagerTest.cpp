@@ -38,6 +38,9 @@ TEST_F(SampleManagerTest, VolumeRule) {
         {"[OPTIONS]\nSfxVolume=0.5\n", 0.0f, 1.0f, 0},       // sound switched off
         {"", -1, 0.5f, 37},                                  // 37.5 truncated
         {"[OPTIONS]\nSfxVolume=0.33\n", -1, 1.0f, 33},
+        {"[OPTIONS]\nSfxVolume=3\n", -1, 1.0f, 100},          // the scale ends at 100
+        {"[OPTIONS]\nSfxVolume=1e39\n", -1, 1.0f, 100},       // infinite as a float
+        {"[OPTIONS]\nSfxVolume=-0.5\n", -1, 1.0f, 0},
     };
     for (const Case& c : cases) {
         Put("config.ini", c.config);
