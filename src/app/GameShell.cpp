@@ -147,6 +147,12 @@ void GameShell::ShowLoadingScreen(RenderDevice& device) {
 
     if (device.BeginScene() < 0) return;
     device.Clear();
+    // The game's device settings stay as they were made: drawing the text changes the
+    // blend factors, and the sprites need depth test and lighting off.
+    static constexpr RenderState kKept[4] = {RenderState::ZEnable, RenderState::Lighting,
+                                             RenderState::SrcBlend, RenderState::DestBlend};
+    uint32_t kept[4] = {};
+    for (int i = 0; i < 4; ++i) device.GetRenderState(kKept[i], kept[i]);
     device.SetRenderState(RenderState::ZEnable, 0);
     device.SetRenderState(RenderState::Lighting, 0);
     if (picture) {
@@ -161,8 +167,7 @@ void GameShell::ShowLoadingScreen(RenderDevice& device) {
                             CSpriteManager::AlignCentre, "Loading...");
     }
     device.EndScene();
-    device.SetRenderState(RenderState::ZEnable, 1);
-    device.SetRenderState(RenderState::Lighting, 1);
+    for (int i = 0; i < 4; ++i) device.SetRenderState(kKept[i], kept[i]);
     frame_.PresentNow();
 }
 

@@ -95,8 +95,15 @@ TEST_F(LifecycleTest, SoundSystemsStartOnlyOnTheFirstDeviceBuild) {
     EXPECT_EQ(frame_.presents, 2);
 }
 
+// A font whose glyphs cover the loading text, each half a cell wide; no "Loading..." key,
+// so the loading screen shows the text.
+constexpr const char* kGlyphTable =
+    "[ENGLISH]\nSymbolList=Loadign.\nLine01_Width=8,8,8,8,8,8,8,8\n";
+
 TEST_F(LifecycleTest, DeviceSettingsAndCamera) {
+    Put("language.ini", kGlyphTable);
     Start();
+    ASSERT_FALSE(frame_.device.Draws().empty()) << "the loading text was drawn";
     const DeviceState& s = frame_.device.State();
     EXPECT_EQ(s.Get(RenderState::ZEnable), 1u) << "put back after the loading screen";
     EXPECT_EQ(s.Get(RenderState::Lighting), 1u) << "put back after the loading screen";
