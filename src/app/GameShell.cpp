@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/PlayUrl.h"
 #include "files/Config.h"
@@ -138,8 +140,52 @@ void GameShell::StartSoundSystems() {
     for (const char* file : kTuneFileNames) sound_.AddTune(file);
 }
 
+namespace {
+
+// The loading text on one line of the game's font, centred at x with its top at y, the
+// characters exactly as written: no translation is looked up, so a language's own text
+// for "Loading..." never stands in for the fixed words.
+void DrawLiteralLine(CSpriteManager& sprites, float x, float top, float size, uint32_t colour,
+                     const std::string& text) {
+    const TextureHandle font = sprites.FontTexture();
+    uint32_t tw = 0, th = 0;
+    sprites.GetTextureSize(font, tw, th);
+    int cw = 0, ch = 0;
+    sprites.GetClientSize(cw, ch);
+    if (font == 0 || tw == 0 || th == 0 || cw <= 0 || ch <= 0) return;
+
+    const float columns = static_cast<float>(sprites.FontColumns());
+    const float rows = static_cast<float>(sprites.FontRows());
+    // A cell's width in client fractions, so that it keeps its pixel proportions.
+    const float cellW = size * (static_cast<float>(tw) / columns / static_cast<float>(cw)) /
+                        (static_cast<float>(th) / rows / static_cast<float>(ch));
+    std::vector<int> glyph(text.size());
+    std::vector<float> advance(text.size());
+    float total = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        glyph[i] = sprites.GetGlyphIndex(text[i]);
+        advance[i] = glyph[i] >= 0 ? cellW * sprites.GlyphWidth(glyph[i]) : cellW / 2;
+        total += advance[i];
+    }
+    float pen = x - total / 2;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (glyph[i] >= 0) {
+            const float c = static_cast<float>(glyph[i] % sprites.FontColumns());
+            const float r = static_cast<float>(glyph[i] / sprites.FontColumns());
+            // The font's cells keep a hidden strip: 6 % at the right, 8 % at the top.
+            sprites.DrawSprite(font, pen + advance[i] / 2, top + size / 2, cellW, size,
+                               c / columns, (r + 0.08f) / rows, (c + 1 - 0.06f) / columns,
+                               (r + 1) / rows, colour, CSpriteManager::AlphaBlend);
+        }
+        pen += advance[i];
+    }
+}
+
+}  // namespace
+
 // The loading screen: the picture the language's "Loading..." text names (a ".bmp" or
-// ".tga" file) stretched over the whole area, or else the text itself in the middle.
+// ".tga" file) stretched over the whole area, or else the fixed words "Loading..." in the
+// middle.
 void GameShell::ShowLoadingScreen(RenderDevice& device) {
     const std::string text = LanguageString("Loading...");
     const bool picture =
@@ -160,11 +206,9 @@ void GameShell::ShowLoadingScreen(RenderDevice& device) {
         if (texture != 0)
             sprites_.DrawSprite(texture, 0.5f, 0.5f, 1.0f, 1.0f, 0, 0, 1, 1, 0xFFFFFFFF, 0);
     } else {
-        // The text's top at half the height: the line is centred a half size lower.
+        // Centred at half the width, the top at half the height.
         sprites_.LoadFont(kFontFile);
-        const float size = 0.04f;
-        sprites_.DrawString(0.5f, 0.5f + size / 2, size, kLoadingTextColour,
-                            CSpriteManager::AlignCentre, "Loading...");
+        DrawLiteralLine(sprites_, 0.5f, 0.5f, 0.04f, kLoadingTextColour, "Loading...");
     }
     device.EndScene();
     for (int i = 0; i < 4; ++i) device.SetRenderState(kKept[i], kept[i]);

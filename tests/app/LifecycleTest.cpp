@@ -158,6 +158,39 @@ TEST_F(LifecycleTest, LoadingScreenShowsThePictureTheLanguageNames) {
     }
 }
 
+// Without a picture name the fixed words are shown, whatever else the language gives:
+// no translation and no other picture (".png" does not name a loading picture).
+TEST_F(LifecycleTest, LoadingTextIsTheFixedWords) {
+    for (const char* value : {"", "Bitte warten", "Graphics\\wait.png"}) {
+        std::string ini = kGlyphTable;
+        if (value[0] != '\0') ini += std::string("Loading...=") + value + "\n";
+        Put("language.ini", ini);
+        frame_.device.ClearLog();
+        Start();
+        for (const auto& c : frame_.device.CallsOf(CallKind::CreateTextureFromFile))
+            EXPECT_EQ(c.path, kFontFile) << value;
+
+        const std::string glyphs = "Loadign.", words = "Loading...";
+        const auto& draws = frame_.device.Draws();
+        ASSERT_EQ(draws.size(), words.size()) << value;
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            float u = 0, v = 0;
+            draws[i].TexCoord(0, u, v);
+            EXPECT_FLOAT_EQ(u, static_cast<float>(glyphs.find(words[i])) / 16) << value << i;
+            EXPECT_EQ(draws[i].Diffuse(0), kLoadingTextColour);
+            for (uint32_t k = 0; k < draws[i].VertexCount(); ++k) {
+                const Vec3 p = draws[i].Position(k);
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y);
+            }
+        }
+        EXPECT_NEAR((minX + maxX) / 2, 399.5f, 0.01f) << "centred at half the width";
+        EXPECT_NEAR(minY, 299.5f, 0.01f) << "top at half the height";
+        shell_->DeleteDeviceObjects();
+        shell_.reset();
+    }
+}
+
 TEST_F(LifecycleTest, DeleteReleasesEveryTexture) {
     Put("language.ini", "[ENGLISH]\nLoading...=Graphics\\loading.bmp\n");
     Start();
