@@ -110,6 +110,32 @@ TEST_F(SdlAudioTest, MidiTunePlaysAndEnds) {
     EXPECT_GT(LoudSamples("music.raw"), 1000);
 }
 
+// Two string-section notes at velocity 70 held for two seconds (96 ticks a quarter): as
+// loud as the busiest passages of the game's tunes.
+static std::string LoudStringsMidi() {
+    std::string track("\x00\xC0\x30", 3);                     // program 48, strings
+    track += std::string("\x00\x90\x30\x46\x00\x90\x3C\x46", 8);  // notes on
+    track += std::string("\x83\x00\x80\x30\x40\x00\x80\x3C\x40", 9);  // 384 ticks later, off
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    std::string s("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk", 18);
+    for (int shift : {24, 16, 8, 0}) s.push_back(static_cast<char>(track.size() >> shift));
+    return s + track;
+}
+
+TEST_F(SdlAudioTest, LoudTuneStaysBelowFullScale) {
+    Put("Sound/music_1.mid", LoudStringsMidi());
+    RecordTo("chord.raw");
+    SdlAudioBackend audio;
+    CMidi midi;
+    ASSERT_TRUE(midi.InitMidi(audio));
+    ASSERT_TRUE(midi.AddTune("Sound\\music_1.mid"));
+    ASSERT_TRUE(midi.PlayTune("Sound\\music_1.mid", 0));
+    std::this_thread::sleep_for(2500ms);
+    midi.CloseMidi();
+    EXPECT_GT(LoudSamples("chord.raw"), 10000);        // heard
+    EXPECT_EQ(LoudSamples("chord.raw", 32766), 0);     // and never clipped
+}
+
 TEST_F(SdlAudioTest, NoSoundDeviceRunsSilent) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     Put("Sound/action.wav", SquareWave(22050, 2205));

@@ -18,6 +18,12 @@ int MixerVolume(int volume) {
     return (std::clamp(volume, 0, 100) * MIX_MAX_VOLUME + 50) / 100;
 }
 
+// The mixer's FluidSynth player turns the music volume into the synthesizer's gain with
+// full volume as six times the synthesizer's own default level, which drives ordinary
+// tunes far into clipping. Half of full volume keeps the tunes' loudest passages a few
+// decibels below full scale and the music under the effect sounds.
+constexpr int kMidiMixerVolume = MIX_MAX_VOLUME / 2;
+
 }  // namespace
 
 SdlAudioBackend::~SdlAudioBackend() {
@@ -40,6 +46,7 @@ bool SdlAudioBackend::OpenDevice() {
     // Samples find their channel themselves; keep the effect channels out of any
     // channel search of the mixer.
     Mix_ReserveChannels(kEffectChannels + kSampleChannels);
+    Mix_VolumeMusic(kMidiMixerVolume);
     holds_ = 1;
     return true;
 }
