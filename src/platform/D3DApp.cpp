@@ -126,6 +126,15 @@ void CD3DApplication::UpdatePicture() {
 
 bool CD3DApplication::ToggleFullScreen() {
     if (!m_window) return false;
+    // Rebuilding the device (with its loading screen) is not play time: hold the clock
+    // so a game in progress does not jump ahead by the length of the rebuild.
+    Pause(true);
+    bool ok = RebuildForNewMode();
+    Pause(false);
+    return ok;
+}
+
+bool CD3DApplication::RebuildForNewMode() {
     DeleteDeviceObjects();
     m_windowed = !m_windowed;
     if (SDL_SetWindowFullscreen(m_window, m_windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {

@@ -106,6 +106,7 @@ private:
     bool CreateWindowAndDevice();
     void UpdatePicture();
     bool ToggleFullScreen();
+    bool RebuildForNewMode();
     void RunOneFrame();
     void PumpSdl(bool wait);
     void DispatchSdlEvent(const SDL_Event& e);

@@ -20,6 +20,7 @@ public:
     std::vector<float> times;
     std::vector<WinMessage> messages;
     std::function<HRESULT_T(ProbeApp&, int)> onFrame;  // frame number from 1; result of FrameMove
+    int initDelayMs = 0;  // how long InitDeviceObjects takes, like the game's loading screen
 
     HRESULT_T OneTimeSceneInit() override {
         log.push_back(Window() ? "OneTimeSceneInit with window" : "OneTimeSceneInit");
@@ -27,6 +28,7 @@ public:
     }
     HRESULT_T InitDeviceObjects() override {
         log.push_back("InitDeviceObjects");
+        if (initDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(initDelayMs));
         return Device() ? kOk : kFail;
     }
     HRESULT_T DeleteDeviceObjects() override {
@@ -199,4 +201,26 @@ TEST_F(FrameTest, AltEnterSendsTheFullScreenCommandAndRebuildsDeviceObjects) {
     // Full screen covers the desktop with an undistorted 4:3 picture as large as fits.
     EXPECT_EQ(cw * 3, ch * 4);
     EXPECT_TRUE(cw == desk.w || ch == desk.h) << cw << "x" << ch << " on " << desk.w << "x" << desk.h;
+}
+
+TEST_F(FrameTest, TheClockHoldsWhileTheDeviceIsRebuiltForAModeChange) {
+    ProbeApp app;
+    float before = 0, after = 0;
+    app.onFrame = [&](ProbeApp& a, int n) {
+        if (n == 1) {
+            a.initDelayMs = 1000;
+            before = a.AppTime();
+            a.PostWinMessage({WM_COMMAND, IDM_TOGGLEFULLSCREEN, 0});
+        }
+        if (n == 2) {
+            after = a.AppTime();
+            return kFail;
+        }
+        return kOk;
+    };
+    ASSERT_EQ(app.Create(), kOk);
+    app.Run();
+    ASSERT_EQ(app.Count("InitDeviceObjects"), 2u);
+    // The 1 s rebuild is not counted; the ordinary time around it is (with room for a slow machine).
+    EXPECT_LT(after - before, 0.5f);
 }
