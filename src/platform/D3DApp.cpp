@@ -281,6 +281,16 @@ bool CD3DApplication::IsLeftButtonDownNow() const {
 }
 
 void CD3DApplication::GetCursorPos(int& x, int& y) const {
+    // Over the window, the pointer as the latest pointer event left it. The global state of
+    // the X11 back end is refreshed only by mouse-device input, so it would keep a stale
+    // place after the pointer was moved by another program (remote desktops, input tools).
+    if (m_window && SDL_GetMouseFocus() == m_window) {
+        int px = 0, py = 0;
+        SDL_GetMouseState(&px, &py);
+        x = px - m_context.pictureX;
+        y = py - m_context.pictureY;
+        return;
+    }
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     if (m_window) SDL_GetWindowPosition(m_window, &wx, &wy);

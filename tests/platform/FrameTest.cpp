@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "OtherClientPointer.h"
 #include "platform/D3DApp.h"
 
 using namespace lumora;
@@ -223,4 +224,38 @@ TEST_F(FrameTest, TheClockHoldsWhileTheDeviceIsRebuiltForAModeChange) {
     ASSERT_EQ(app.Count("InitDeviceObjects"), 2u);
     // The 1 s rebuild is not counted; the ordinary time around it is (with room for a slow machine).
     EXPECT_LT(after - before, 0.5f);
+}
+
+TEST_F(FrameTest, TheCursorIsReadWhereThePointerWasMovedTo) {
+    // A pointer moved by another program without a mouse device (as remote desktops and
+    // input tools do) is seen as well as one moved by a mouse.
+    ProbeApp app;
+    struct Place {
+        int x, y;
+    };
+    const Place places[] = {{123, 45}, {700, 512}, {1, 598}};
+    std::vector<Place> seen;
+    app.onFrame = [&](ProbeApp& a, int n) {
+        const int step = (n - 1) / 5, phase = (n - 1) % 5;  // a warp, then frames to settle
+        if (step >= 3) return kFail;
+        if (phase == 0) {
+            int wx = 0, wy = 0;
+            SDL_GetWindowPosition(a.Window(), &wx, &wy);
+            EXPECT_TRUE(platformtest::MovePointerAsAnotherClient(wx + places[step].x,
+                                                                 wy + places[step].y));
+        }
+        if (phase == 4) {
+            Place p{-1, -1};
+            a.GetCursorPos(p.x, p.y);
+            seen.push_back(p);
+        }
+        return kOk;
+    };
+    ASSERT_EQ(app.Create(), kOk);
+    app.Run();
+    ASSERT_EQ(seen.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].x, places[i].x) << "place " << i;
+        EXPECT_EQ(seen[i].y, places[i].y) << "place " << i;
+    }
 }
