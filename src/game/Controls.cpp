@@ -70,13 +70,14 @@ void HandleMouseMove(GameState& g, GameServices& services, const WinMessage& msg
         MoveRight(g);
 }
 
-void HandleRightButton(GameState& g, const WinMessage& msg) {
-    if (msg.message == WM_RBUTTONDOWN && PieceObeys(g)) TurnOrCycle(g);
+void HandleRightButton(GameState& g, const GameServices& services, const WinMessage& msg) {
+    if (msg.message != WM_RBUTTONDOWN || services.GetScreenState() != ScreenState::Playing) return;
+    if (PieceObeys(g)) TurnOrCycle(g);
 }
 
 void HandlePlayerControls(GameState& g, GameServices& services, const WinMessage& msg, int cursorX) {
     HandleMouseMove(g, services, msg, cursorX);
-    HandleRightButton(g, msg);
+    HandleRightButton(g, services, msg);
     HandleGameKey(g, services, msg);
 }
 

@@ -22,8 +22,9 @@ void ApplyDropSpeed(GameState& g, const GameServices& services);
 void HandleGameKey(GameState& g, GameServices& services, const WinMessage& msg);
 // Mouse movement while Playing: steer toward the cursor, at most one column per message.
 void HandleMouseMove(GameState& g, GameServices& services, const WinMessage& msg, int cursorX);
-// Right button down: turn (classic) or cycle colours, when the piece is active.
-void HandleRightButton(GameState& g, const WinMessage& msg);
+// Right button down while Playing: turn (classic) or cycle colours, when the piece is
+// active. A paused or finished game's piece stays as it is.
+void HandleRightButton(GameState& g, const GameServices& services, const WinMessage& msg);
 // All three rules, in the message handler's order.
 void HandlePlayerControls(GameState& g, GameServices& services, const WinMessage& msg, int cursorX);
 

@@ -171,11 +171,17 @@ TEST(Mouse, DeadZoneOfFifteenPixelsOneColumnPerMessage) {
     EXPECT_EQ(f.X(), 3);  // not while paused
 }
 
-TEST(Mouse, RightButtonTurnsOrCyclesOnlyAnActivePiece) {
+TEST(Mouse, RightButtonTurnsOrCyclesOnlyAnActivePieceInPlay) {
     KeyFixture f;
     const auto places = PiecePlaces(f.g);
-    f.sv.screen = ScreenState::Paused;  // the right button does not look at the screen
-    HandleRightButton(f.g, WinMessage{WM_RBUTTONDOWN, 0, 0});
+    // Behind the pause menu or after the game the piece must not turn.
+    for (ScreenState s : {ScreenState::Paused, ScreenState::GameOver, ScreenState::MainMenu}) {
+        f.sv.screen = s;
+        HandleRightButton(f.g, f.sv, WinMessage{WM_RBUTTONDOWN, 0, 0});
+        EXPECT_EQ(PiecePlaces(f.g), places) << static_cast<int>(s);
+    }
+    f.sv.screen = ScreenState::Playing;
+    HandleRightButton(f.g, f.sv, WinMessage{WM_RBUTTONDOWN, 0, 0});
     EXPECT_NE(PiecePlaces(f.g), places);
 
     PlayFixture c(GameKind::ColorBlocks);
