@@ -42,8 +42,11 @@ bool ShowsDecorations(ScreenState s) {
 }  // namespace
 
 const char* GameName(int gameIndex) {
-    static const char* const names[6] = {"", "Classic Game", "", "Color Blocks", "",
-                                         "Rotated Color Blocks"};
+    // The games without bonus cells get a caption of their own, so their high-score
+    // tables are never shown untitled and never mistaken for the bonus games' tables.
+    static const char* const names[6] = {"Classic Game (no bonus)", "Classic Game",
+                                         "Color Blocks (no bonus)", "Color Blocks",
+                                         "Rotated Color Blocks (no bonus)", "Rotated Color Blocks"};
     return (gameIndex >= 0 && gameIndex < 6) ? names[gameIndex] : "";
 }
 

@@ -31,7 +31,7 @@ namespace rendertest {
 using namespace lumora;
 
 inline constexpr const char* kGlyphs =
-    "0123456789: .ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";  // no blank at an end: INI values are trimmed
+    "0123456789: .ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()";  // no blank at an end: INI values are trimmed
 inline constexpr const char* kFont = "Graphics\\font01.tga";
 
 class ScriptedPlatform : public PlatformServices {

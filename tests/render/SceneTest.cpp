@@ -106,7 +106,8 @@ TEST(Render, HighScoreScreenShowsTheTableOfTheGameAndItsCaption) {
         int gameIndex;
         const char* caption;
     } cases[] = {{1, "Classic Game"}, {3, "Color Blocks"}, {5, "Rotated Color Blocks"},
-                 {0, ""}, {2, ""}, {4, ""}};
+                 {0, "Classic Game (no bonus)"}, {2, "Color Blocks (no bonus)"},
+                 {4, "Rotated Color Blocks (no bonus)"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.gameIndex);
         SceneRig rig;
