@@ -147,29 +147,6 @@ TEST_F(GameCopy, ButtonsStayOnScreenAndApart) {
 
 // ---- The font ---------------------------------------------------------------------------
 
-// The alpha of an uncompressed 32-bit TGA as the generator writes it.
-struct Alpha {
-    int w = 0, h = 0;
-    std::vector<uint8_t> a;
-    uint8_t At(int x, int y) const { return a[static_cast<size_t>(y) * w + x]; }
-};
-
-Alpha ReadTgaAlpha(const std::string& path) {
-    Alpha out;
-    const std::vector<uint8_t> d = ReadBytes(path);
-    if (d.size() < 18 || d[2] != 2 || d[16] != 32) return out;
-    out.w = d[12] | (d[13] << 8);
-    out.h = d[14] | (d[15] << 8);
-    const bool topFirst = (d[17] & 0x20) != 0;
-    out.a.resize(static_cast<size_t>(out.w) * out.h);
-    for (int row = 0; row < out.h; ++row)
-        for (int x = 0; x < out.w; ++x) {
-            const int y = topFirst ? row : out.h - 1 - row;
-            out.a[static_cast<size_t>(y) * out.w + x] = d[18 + (static_cast<size_t>(row) * out.w + x) * 4 + 3];
-        }
-    return out;
-}
-
 class FontScene : public GameCopy {
 protected:
     void SetUp() override {

@@ -94,6 +94,42 @@ TEST_F(MeshFiles, CellsAreOneUnitAcrossInSevenDistinctColours) {
     }
 }
 
+// The glass look stays see-through and clearer in the middle than at its rim, yet covers
+// enough of what lies behind that its seven colours read apart on a dark background.
+TEST_F(MeshFiles, GlassCellsAreSeeThroughYetShowTheirColours) {
+    const Alpha tex = ReadTgaAlpha(kGameDir + "/Graphics/cell_glass.tga");
+    ASSERT_GT(tex.w, 0);
+    float clearest = 1, densest = 0, mean = 0;
+    for (uint8_t a : tex.a) {
+        clearest = std::min(clearest, a / 255.0f);
+        densest = std::max(densest, a / 255.0f);
+        mean += a / 255.0f;
+    }
+    mean /= static_cast<float>(tex.a.size());
+    EXPECT_GT(densest - clearest, 0.2f) << "no frosted rim";
+    EXPECT_GT(densest, 0.9f);
+
+    std::vector<ColorValue> seen;  // over black, at the clearest spot: colour and glow times coverage
+    for (int c = 1; c <= 7; ++c) {
+        const std::string name = "cell_t5_" + std::to_string(c) + ".x";
+        MeshFile f;
+        ASSERT_TRUE(LoadMeshFile("Graphics\\" + name, f)) << name;
+        ASSERT_EQ(f.meshes.size(), 1u) << name;
+        const MeshMaterial& mm = f.meshes[0].materials.at(0);
+        EXPECT_EQ(mm.textureName, "cell_glass.tga") << name;
+        const Material& m = mm.material;
+        EXPECT_LT(m.diffuse.a, 1.0f) << name;
+        EXPECT_GE(m.diffuse.a * mean, 0.55f) << name << " lets too much of the background through";
+        const float k = m.diffuse.a * clearest;
+        seen.push_back({(m.diffuse.r + m.emissive.r) * k, (m.diffuse.g + m.emissive.g) * k, (m.diffuse.b + m.emissive.b) * k, 1});
+    }
+    for (size_t a = 0; a < seen.size(); ++a)
+        for (size_t b = a + 1; b < seen.size(); ++b) {
+            const float d = std::fabs(seen[a].r - seen[b].r) + std::fabs(seen[a].g - seen[b].g) + std::fabs(seen[a].b - seen[b].b);
+            EXPECT_GT(d, 0.2f) << "glass colours " << a + 1 << " and " << b + 1 << " fade into each other";
+        }
+}
+
 TEST_F(MeshFiles, BonusObjectsLoadAndDiffer) {
     MeshFile a, b;
     ASSERT_TRUE(LoadMeshFile("Graphics\\bonus.x", a));

@@ -383,15 +383,21 @@ Image OrbTexture() {
     return img;
 }
 
-// The glass cell's faces: clear in the middle, frosted towards a bright rim.
+// The glass cell's faces: tinted glass that stays see-through in the middle, thickening
+// towards the bevels and a bright, nearly solid rim, with a faint diagonal sheen, so a cell
+// reads clearly in its colour on the dark backgrounds.
 Image GlassCellTexture() {
     Image img(128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
             float u = (x + 0.5f) / 128 - 0.5f, v = (y + 0.5f) / 128 - 0.5f;
             float edge = 0.5f - std::max(std::fabs(u), std::fabs(v));
-            float a = 0.35f + 0.65f * Smooth(0.16f, 0.0f, edge);
-            float k = 0.85f + 0.15f * Smooth(0.08f, 0.0f, edge);
+            float bevel = Smooth(0.2f, 0.08f, edge);  // the flat face's border and the chamfers
+            float rim = Smooth(0.035f, 0.0f, edge);    // the outermost line
+            float d = u + v + 0.18f;
+            float sheen = std::exp(-d * d / 0.004f);
+            float a = std::min(1.0f, 0.6f + 0.3f * bevel + 0.1f * rim + 0.12f * sheen);
+            float k = std::min(1.0f, 0.88f + 0.06f * bevel + 0.06f * rim + 0.1f * sheen);
             img.At(x, y) = {k, k, k, a};
         }
     return img;
@@ -570,13 +576,15 @@ bool GenerateMeshes(const GameFolder& out) {
         MeshData (*shape)();
         const char* texture;
         float power, specular, emissive, alpha;
+        float specularTint;  // 0 white highlights, 1 highlights in the cell's colour
     };
     const Look looks[5] = {
-        {BevelCell, "cell_bevel.bmp", 24, 0.45f, 0.06f, 1.0f},
-        {GemCell, "cell_gem.bmp", 60, 0.9f, 0.08f, 1.0f},
-        {JellyCell, "cell_jelly.bmp", 16, 0.5f, 0.18f, 1.0f},
-        {OrbCell, "cell_orb.bmp", 50, 0.8f, 0.08f, 1.0f},
-        {BevelCell, "cell_glass.tga", 70, 1.0f, 0.12f, 0.6f},
+        {BevelCell, "cell_bevel.bmp", 24, 0.45f, 0.06f, 1.0f, 0},
+        {GemCell, "cell_gem.bmp", 60, 0.9f, 0.08f, 1.0f, 0},
+        {JellyCell, "cell_jelly.bmp", 16, 0.5f, 0.18f, 1.0f, 0},
+        {OrbCell, "cell_orb.bmp", 50, 0.8f, 0.08f, 1.0f, 0},
+        // Glass: translucent, but dense and glowing enough in its colour to tell apart.
+        {BevelCell, "cell_glass.tga", 60, 0.9f, 0.32f, 0.82f, 0.45f},
     };
     for (int t = 0; t < 5; ++t) {
         MeshData shape = looks[t].shape();
@@ -584,8 +592,9 @@ bool GenerateMeshes(const GameFolder& out) {
             MeshData m = shape;
             m.name = "Cell";
             const Rgba& col = kCellColours[c];
-            const float s = looks[t].specular, e = looks[t].emissive;
-            m.materials = {{{col.r, col.g, col.b, looks[t].alpha}, looks[t].power, {s, s, s, 1},
+            const float s = looks[t].specular, e = looks[t].emissive, tint = looks[t].specularTint;
+            auto spec = [&](float channel) { return s * (1 - tint + tint * channel); };
+            m.materials = {{{col.r, col.g, col.b, looks[t].alpha}, looks[t].power, {spec(col.r), spec(col.g), spec(col.b), 1},
                             {col.r * e, col.g * e, col.b * e, 1}, looks[t].texture}};
             char name[32];
             std::snprintf(name, sizeof name, "cell_t%d_%d.x", t + 1, c + 1);
