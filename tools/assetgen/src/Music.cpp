@@ -6,6 +6,7 @@
 // with fills at the section ends.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -141,6 +142,9 @@ struct TuneSpec {
     int swing;        // ticks added to off-beat sixteenths
     std::vector<Section> form;
     uint64_t seed;
+    // The tune's fader in dB: scales every channel's volume so the five tunes play about
+    // equally loud (channel volume acts on the square of its value, 40 log10 of it in dB).
+    double levelDb = 0;
 };
 
 // ---- Parts ------------------------------------------------------------------------------
@@ -423,9 +427,16 @@ std::vector<uint8_t> Render(const TuneSpec& tune) {
         {&c.arp, kArp, tune.arpProgram, 70, 88, 60},
         {&c.drums, kDrums, 0, 96, 64, 40},
     };
+    const double fader = std::pow(10.0, tune.levelDb / 40.0);
     for (const Setup& s : setups) {
         if (s.ch != kDrums) s.track->Program(s.ch, s.program);
-        s.track->Control(s.ch, 0, 7, s.volume);
+        const long volume = std::lround(s.volume * fader);
+        if (volume < 1 || volume > 127) {
+            // The fader would cut the channel off or saturate it and so change the mix.
+            std::fprintf(stderr, "%s: channel %d volume %ld is out of range\n", tune.name, s.ch, volume);
+            return {};
+        }
+        s.track->Control(s.ch, 0, 7, static_cast<int>(volume));
         s.track->Control(s.ch, 0, 10, s.pan);
         s.track->Control(s.ch, 0, 91, s.reverb);
         append(TrackChunk(*s.track, end, {}));
@@ -462,7 +473,7 @@ std::vector<TuneSpec> Tunes() {
     // 1: bright, driving synth pop in A minor.
     t.push_back({"Neon Drive", 124, {57, kMinor}, 80, 89, 38, 81,
                  {{0, 5, 2, 6}, {3, 0, 5, 4}}, false, Groove::FourOnFloor, BassStyle::Pulse, 2, 2, 11,
-                 {drive1, drive2}, 0, full(4, 8, 4, 4), 101});
+                 {drive1, drive2}, 0, full(4, 8, 4, 4), 101, -1.7});
     // 2: calm, dreamy, in F major with seventh chords.
     t.push_back({"Starlight", 84, {53, kMajor}, 73, 48, 33, 4,
                  {{0, 2, 5, 3}, {1, 4, 0, 3}}, true, Groove::Soft, BassStyle::Walk, 4, 2, 11,
@@ -470,19 +481,19 @@ std::vector<TuneSpec> Tunes() {
                  {{2, 0, false, false, true, false, 0}, {8, 0, true, true, true, true, 0},
                   {8, 1, true, true, true, true, 0}, {2, 0, false, false, true, false, 0},
                   {8, 0, true, true, true, false, 2}, {2, 0, false, true, true, false, 0}},
-                 202});
+                 202, -2.8});
     // 3: fast and tense, in E minor.
     t.push_back({"Pressure", 148, {52, kMinor}, 29, 62, 34, 50,
                  {{0, 6, 5, 6}, {3, 5, 0, 4}}, false, Groove::Rock, BassStyle::Drive, 2, 4, 13,
-                 {fast1, fast2}, 0, full(4, 8, 4, 4), 303});
+                 {fast1, fast2}, 0, full(4, 8, 4, 4), 303, 0.8});
     // 4: bouncy, swung funk in D dorian.
     t.push_back({"Bounce", 108, {50, kDorian}, 12, 61, 36, 7,
                  {{0, 3, 0, 3}, {5, 4, 0, 3}}, true, Groove::Funk, BassStyle::Funk, 2, 4, 13,
-                 {funk1, funk2}, 28, full(4, 8, 4, 2), 404});
+                 {funk1, funk2}, 28, full(4, 8, 4, 2), 404, 4.1});
     // 5: broad and heroic, in C minor with horns and strings.
     t.push_back({"Horizon", 112, {48, kMinor}, 60, 48, 43, 46,
                  {{0, 5, 2, 6}, {5, 3, 4, 4}}, false, Groove::Epic, BassStyle::Long, 2, 4, 13,
-                 {epic1, epic2}, 0, full(4, 8, 4, 4), 505});
+                 {epic1, epic2}, 0, full(4, 8, 4, 4), 505, -4.8});
     return t;
 }
 
@@ -494,7 +505,8 @@ bool GenerateMusic(const GameFolder& out) {
     for (size_t i = 0; i < tunes.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "music_%zu.mid", i + 1);
-        ok = ok && WriteBytes(out.sound + name, Render(tunes[i]));
+        const std::vector<uint8_t> bytes = Render(tunes[i]);
+        ok = ok && !bytes.empty() && WriteBytes(out.sound + name, bytes);
     }
     return ok;
 }
