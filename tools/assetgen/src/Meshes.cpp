@@ -593,8 +593,8 @@ bool GenerateMeshes(const GameFolder& out) {
             m.name = "Cell";
             const Rgba& col = kCellColours[c];
             const float s = looks[t].specular, e = looks[t].emissive, tint = looks[t].specularTint;
-            auto spec = [&](float channel) { return s * (1 - tint + tint * channel); };
-            m.materials = {{{col.r, col.g, col.b, looks[t].alpha}, looks[t].power, {spec(col.r), spec(col.g), spec(col.b), 1},
+            auto shine = [&](float channel) { return s * (1 - tint + tint * channel); };
+            m.materials = {{{col.r, col.g, col.b, looks[t].alpha}, looks[t].power, {shine(col.r), shine(col.g), shine(col.b), 1},
                             {col.r * e, col.g * e, col.b * e, 1}, looks[t].texture}};
             char name[32];
             std::snprintf(name, sizeof name, "cell_t%d_%d.x", t + 1, c + 1);
