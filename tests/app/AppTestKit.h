@@ -17,6 +17,7 @@
 #include "app/AppFrame.h"
 #include "app/AppSound.h"
 #include "app/GameShell.h"
+#include "common/ScratchFolderTest.h"
 #include "files/Config.h"
 #include "files/GamePath.h"
 #include "files/Scores.h"
@@ -159,21 +160,16 @@ constexpr int Resume = 0, End = 1;
 constexpr int Probe = 2, Pause = 9;
 }  // namespace spot
 
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public lumoratest::ScratchFolderTest {
 protected:
+    ShellFixture() : ScratchFolderTest("app") {}
     void SetUp() override {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "lumora-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-        SetGameFolder(dir_);
+        ScratchFolderTest::SetUp();
         WriteMenus();
     }
     void TearDown() override {
         shell_.reset();
-        SetGameFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        ScratchFolderTest::TearDown();
     }
 
     void WriteMenus() {
@@ -238,28 +234,12 @@ protected:
     ScreenState Screen() const { return shell_->Screen(); }
     GameState& Game() { return shell_->Game(); }
 
-    void Put(const std::string& name, const std::string& bytes) const {
-        std::filesystem::path p = dir_ + "/" + name;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    std::string Get(const std::string& name) const {
-        std::ifstream in(dir_ + "/" + name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool Exists(const std::string& name) const {
-        return std::filesystem::exists(dir_ + "/" + name);
-    }
     std::string Config(const char* section, const char* key) const {
         char out[255] = {};
         ReadConfigString(section, key, out);
         return out;
     }
 
-    std::string dir_;
     CMenu menus_[6];  // main, options, select game, high scores, pause, in-game
     CMenu& mainMenu() { return menus_[0]; }
     CMenu& optionsMenu() { return menus_[1]; }

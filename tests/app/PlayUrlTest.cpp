@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/PlayUrl.h"
+#include "common/ScratchFolder.h"
 
 namespace lumora {
 namespace {
@@ -19,19 +21,14 @@ namespace fs = std::filesystem;
 class PlayUrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "lumora-url-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
+        folder_.emplace("url", lumoratest::ScratchFolder::Role::Plain);
+        dir_ = folder_->Dir();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { folder_.reset(); }
     std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return folder_->Write(name, text);
     }
+    std::optional<lumoratest::ScratchFolder> folder_;
     std::string dir_;
 };
 

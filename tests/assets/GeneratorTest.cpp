@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "AssetTestKit.h"
+#include "common/ScratchFolder.h"
 #include "files/Config.h"
 #include "files/GamePath.h"
 #include "files/Ini.h"
@@ -15,11 +16,6 @@ using namespace assettest;
 
 namespace {
 
-std::string MakeTempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "lumora-assets-XXXXXX").string();
-    return mkdtemp(templ.data()) ? templ : std::string();
-}
-
 bool RunGenerator(const std::string& outDir) {
     const std::string cmd = std::string("'") + LUMORA_TEST_GENERATOR + "' '" + outDir + "' '" + LUMORA_TEST_DATA_DIR +
                             "' '" + LUMORA_TEST_FONT + "' > /dev/null";
@@ -27,9 +23,11 @@ bool RunGenerator(const std::string& outDir) {
 }
 
 TEST(Generator, MakesTheSameBytesOnEveryRun) {
-    const std::string a = MakeTempDir(), b = MakeTempDir();
-    ASSERT_FALSE(a.empty());
-    ASSERT_FALSE(b.empty());
+    using lumoratest::ScratchFolder;
+    const ScratchFolder first("assets", ScratchFolder::Role::Plain);
+    const ScratchFolder second("assets", ScratchFolder::Role::Plain);
+    const std::string& a = first.Dir();
+    const std::string& b = second.Dir();
     ASSERT_TRUE(RunGenerator(a));
     ASSERT_TRUE(RunGenerator(b));
     const std::vector<std::string> files = FilesUnder(a);
@@ -40,8 +38,6 @@ TEST(Generator, MakesTheSameBytesOnEveryRun) {
         // The build's game folder holds exactly what the generator makes.
         EXPECT_EQ(ReadBytes(a + "/" + f), ReadBytes(kGameDir + "/" + f)) << f << " is stale in the game folder";
     }
-    std::filesystem::remove_all(a);
-    std::filesystem::remove_all(b);
 }
 
 TEST(GameFolder, HoldsEveryFileTheGameNames) {

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "AssetTestKit.h"
+#include "common/ScratchFolder.h"
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "render/device/RecordingDevice.h"
@@ -40,20 +42,21 @@ public:
 class GameCopy : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string templ = (std::filesystem::temp_directory_path() / "lumora-menus-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
+        copy_.emplace("menus", lumoratest::ScratchFolder::Role::Plain);
+        dir_ = copy_->Dir();
         std::filesystem::copy(kGameDir, dir_, std::filesystem::copy_options::recursive);
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    static void TearDownTestSuite() { copy_.reset(); }
     void SetUp() override {
         SetGameFolder(dir_);
         SetLanguageName("ENGLISH");
     }
     void TearDown() override { SetGameFolder(""); }
     static bool Exists(const char* gameName) { return std::filesystem::exists(ResolveGamePath(gameName)); }
+    static std::optional<lumoratest::ScratchFolder> copy_;
     static std::string dir_;
 };
+std::optional<lumoratest::ScratchFolder> GameCopy::copy_;
 std::string GameCopy::dir_;
 
 struct MenuExpectation {

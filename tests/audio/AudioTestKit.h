@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/AudioBackend.h"
+#include "common/ScratchFolderTest.h"
 #include "files/GamePath.h"
 
 namespace audiotest {
@@ -89,33 +90,9 @@ inline std::string OneNoteMidi(uint8_t note = 60, uint32_t ticks = 96) {
 }
 
 // A fresh, empty game folder per test.
-class GameFolderTest : public ::testing::Test {
+class GameFolderTest : public lumoratest::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "lumora-audio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-        SetGameFolder(dir_);
-    }
-    void TearDown() override {
-        SetGameFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
-    void Put(const std::string& name, const std::string& bytes) const {
-        std::filesystem::path p = PathOf(name);
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string Get(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    GameFolderTest() : ScratchFolderTest("audio") {}
     // How often text occurs in the log.
     int LogCount(const std::string& text) const {
         const std::string log = Get("applog.htm");
@@ -124,7 +101,6 @@ protected:
             ++n;
         return n;
     }
-    std::string dir_;
 };
 
 // Records every call; sounds load from real files in the game folder.

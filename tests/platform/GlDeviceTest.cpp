@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "files/GamePath.h"
+#include "common/ScratchFolder.h"
 #include "platform/GlDevice.h"
 #include "render/device/MeshFile.h"
 #include "render/device/TextureRegistry.h"
 
 using namespace lumora;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -186,24 +185,24 @@ TEST_F(GlDeviceTest, CounterClockwiseFacesAreCulledUnlessCullingIsOff) {
 }
 
 TEST_F(GlDeviceTest, TexturesLoadThroughTheGameFolderTopRowFirstAndModulate) {
-    fs::path dir = fs::temp_directory_path() / ("lumora_gltex_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "Graphics");
-    // 2 x 2: red, green on top; blue, white below.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
-    auto* p = static_cast<uint32_t*>(s->pixels);
-    int pitch = s->pitch / 4;
-    p[0] = 0xFFFF0000;
-    p[1] = 0xFF00FF00;
-    p[pitch] = 0xFF0000FF;
-    p[pitch + 1] = 0xFFFFFFFF;
-    ASSERT_EQ(SDL_SaveBMP(s, (dir / "Graphics" / "quad.bmp").c_str()), 0);
-    SDL_FreeSurface(s);
-    SetGameFolder(dir.string());
+    TextureHandle t = 0;
+    {
+        lumoratest::ScratchFolder folder("gltex");
+        folder.MakeFolder("Graphics");
+        // 2 x 2: red, green on top; blue, white below.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+        auto* p = static_cast<uint32_t*>(s->pixels);
+        int pitch = s->pitch / 4;
+        p[0] = 0xFFFF0000;
+        p[1] = 0xFF00FF00;
+        p[pitch] = 0xFF0000FF;
+        p[pitch + 1] = 0xFFFFFFFF;
+        ASSERT_EQ(SDL_SaveBMP(s, folder.PathOf("Graphics/quad.bmp").c_str()), 0);
+        SDL_FreeSurface(s);
 
-    TextureHandle t = dev_->CreateTextureFromFile("Graphics\\QUAD.BMP", 5);
-    EXPECT_EQ(dev_->CreateTextureFromFile("Graphics\\none.bmp", 5), 0u);
-    SetGameFolder("");
-    fs::remove_all(dir);
+        t = dev_->CreateTextureFromFile("Graphics\\QUAD.BMP", 5);
+        EXPECT_EQ(dev_->CreateTextureFromFile("Graphics\\none.bmp", 5), 0u);
+    }
     ASSERT_NE(t, 0u);
     uint32_t w = 0, h = 0;
     dev_->GetTextureSize(t, w, h);

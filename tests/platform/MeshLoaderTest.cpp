@@ -2,14 +2,10 @@
 // texture coordinates and materials.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "files/GamePath.h"
+#include "common/ScratchFolderTest.h"
 #include "platform/MeshLoader.h"
 
 using namespace lumora;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -105,25 +101,19 @@ Frame Quad {
 }
 )";
 
-class MeshLoaderTest : public ::testing::Test {
+class MeshLoaderTest : public lumoratest::ScratchFolderTest {
 protected:
+    MeshLoaderTest() : ScratchFolderTest("meshloader") {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("lumora_meshloader_" + std::to_string(::getpid()));
-        fs::create_directories(dir_ / "Graphics");
-        std::ofstream(dir_ / "Graphics" / "test.x") << kTestFile;
-        std::ofstream(dir_ / "Graphics" / "junk.x") << "this is no mesh file";
-        SetGameFolder(dir_.string());
-    }
-    void TearDown() override {
-        SetGameFolder("");
-        fs::remove_all(dir_);
+        ScratchFolderTest::SetUp();
+        Put("Graphics/test.x", kTestFile);
+        Put("Graphics/junk.x", "this is no mesh file");
     }
     const MeshFrame* FrameNamed(const MeshFile& f, const std::string& name) {
         for (const auto& fr : f.frames)
             if (fr.name == name) return &fr;
         return nullptr;
     }
-    fs::path dir_;
 };
 
 float CrossZ(const Mesh& m, size_t tri) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/ScratchFolder.h"  // by its own path: the benchmarks include this kit too
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "game/GameState.h"
@@ -46,25 +47,12 @@ public:
     void MessageBox(const std::string&, const std::string&) override {}
 };
 
-// A game folder under /tmp, made the current one, removed at the end.
-class TempGameFolder {
+// A fresh game folder with an empty "Graphics" folder, made the current one, removed at the end.
+class TempGameFolder : public lumoratest::ScratchFolder {
 public:
-    TempGameFolder() {
-        char tmpl[] = "/tmp/lumora-render-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::filesystem::create_directories(dir_ / "Graphics");
-        SetGameFolder(dir_.string());
-    }
-    ~TempGameFolder() {
-        SetGameFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::filesystem::path& Dir() const { return dir_; }
-    void Write(const std::string& relative, const std::string& text) const {
-        std::filesystem::create_directories((dir_ / relative).parent_path());
-        std::ofstream(dir_ / relative, std::ios::binary) << text;
-    }
+    TempGameFolder() : ScratchFolder("render") { MakeFolder("Graphics"); }
+    // The folder as a path, to join names onto.
+    std::filesystem::path Dir() const { return ScratchFolder::Dir(); }
     // language.ini with the glyph table of kGlyphs in a 16 x 8 grid, every glyph one cell wide.
     void WriteLanguage() const {
         std::string ini = "[ENGLISH]\nSymbolList=";
@@ -80,9 +68,6 @@ public:
         Write("language.ini", ini);
         SetLanguageName("ENGLISH");
     }
-
-private:
-    std::filesystem::path dir_;
 };
 
 // Meshes made up instead of read: one triangle whose first texture coordinate u carries the

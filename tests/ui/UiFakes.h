@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/ScratchFolder.h"  // by its own path: the benchmarks include this kit too
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "platform/api/PlatformServices.h"
@@ -130,26 +131,9 @@ private:
 };
 
 // A fresh game folder for one test, removed afterwards; language "ENGLISH".
-class TempGameFolder {
+class TempGameFolder : public lumoratest::ScratchFolder {
 public:
-    TempGameFolder() {
-        char tmpl[] = "/tmp/lumora-ui-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        SetGameFolder(dir_);
-        SetLanguageName("ENGLISH");
-    }
-    ~TempGameFolder() {
-        SetGameFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir_ + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    TempGameFolder() : ScratchFolder("ui") { SetLanguageName("ENGLISH"); }
     // Log entries (without their time stamps and markup) written since the last call.
     std::vector<std::string> TakeLog() {
         const std::string all = Read("applog.htm");
@@ -166,7 +150,7 @@ public:
         }
         return out;
     }
-    const std::string& Path() const { return dir_; }
+    const std::string& Path() const { return Dir(); }
 
 private:
     static std::string Unmark(std::string s) {
@@ -190,7 +174,6 @@ private:
         replace("&amp;", "&");
         return out;
     }
-    std::string dir_;
     size_t logPos_ = 0;
 };
 
