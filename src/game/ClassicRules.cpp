@@ -10,15 +10,6 @@ namespace lumora {
 namespace {
 bool InsideGlass(int x, int y) { return x >= 1 && x <= kGlassColumns && y >= 1 && y <= kGlassRows; }
 
-// Clears the animation flags and the mark of a freshly placed cell.
-void ResetCellFlags(CellRecord& c) {
-    c.rotating = 0;
-    c.movingLeft = 0;
-    c.movingRight = 0;
-    c.falling = 0;
-    c.marked = 0;
-}
-
 // Advances one progress value; its flag clears when the step would reach 1.
 void AdvanceProgress(int32_t& flag, float& progress, float step) {
     if (!flag) return;

@@ -25,7 +25,7 @@ bool SpawnColourPiece(GameState& g, const int32_t colours[3], GameKind kind) {
             c.y = 1;
         }
         c.colour = colours[i];
-        c.rotating = c.movingLeft = c.movingRight = c.falling = c.marked = 0;
+        ResetCellFlags(c);
         if (IsOccupied(g, c.x, c.y)) {
             p.active = false;
             return false;

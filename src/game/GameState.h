@@ -61,6 +61,15 @@ struct CellRecord {
     float markTime = 0;      // colour kinds: when it was marked
 };
 
+// Clears the animation flags and the mark of a freshly placed cell.
+inline void ResetCellFlags(CellRecord& c) {
+    c.rotating = 0;
+    c.movingLeft = 0;
+    c.movingRight = 0;
+    c.falling = 0;
+    c.marked = 0;
+}
+
 // A fixed list of at most 240 cells. Append puts a cell at the end; RemoveAt moves the
 // last cell into the freed slot. The order matters to the colour kinds' gravity.
 class CellList {
