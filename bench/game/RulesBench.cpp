@@ -3,7 +3,7 @@
 
 #include "game/HeadlessDriver.h"
 #include "game/Rules.h"
-#include "platform/api/WinMessage.h"
+#include "system/WinMessage.h"
 
 namespace lumora {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/api/PlatformServices.h"
-#include "platform/api/WinMessage.h"
-#include "render/device/RenderDevice.h"
+#include "system/PlatformServices.h"
+#include "system/WinMessage.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

@@ -11,9 +11,9 @@
 #include "app/AppSound.h"
 #include "game/GameServices.h"
 #include "game/GameState.h"
-#include "platform/api/WinMessage.h"
+#include "system/WinMessage.h"
 #include "render/MeshRegistry.h"
-#include "render/device/RenderDevice.h"
+#include "device/RenderDevice.h"
 
 class CScores;
 

@@ -1,8 +1,6 @@
 // The game's hooks on the SDL frame.
 #include "app/Game_Application.h"
 
-#include <SDL.h>
-
 #include "platform/MeshLoader.h"
 
 namespace lumora {
@@ -55,7 +53,7 @@ intptr_t Game_Application::FrameMsgProc(const WinMessage& msg) {
 // The device draws straight into the window's framebuffer, so showing the loading screen
 // is one buffer swap.
 void Game_Application::PresentNow() {
-    if (Window() != nullptr) SDL_GL_SwapWindow(Window());
+    Present();
 }
 
 }  // namespace lumora

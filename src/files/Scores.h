@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/api/WinMessage.h"
+#include "system/WinMessage.h"
 
 struct ScoreEntry {
     char name[32] = {};

@@ -5,7 +5,7 @@
 
 #include "game/GameServices.h"
 #include "game/GameState.h"
-#include "platform/api/WinMessage.h"
+#include "system/WinMessage.h"
 
 namespace lumora {
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/GlDevice.h"
+#include "platform/SdlMessages.h"
 
 namespace lumora {
 
@@ -159,6 +160,10 @@ bool CD3DApplication::RebuildForNewMode() {
 }
 
 void CD3DApplication::PostWinMessage(const WinMessage& msg) { m_queue.push_back(msg); }
+
+void CD3DApplication::Present() {
+    if (m_window != nullptr) SDL_GL_SwapWindow(m_window);
+}
 
 void CD3DApplication::DestroyWindow() {
     if (m_destroyed) return;

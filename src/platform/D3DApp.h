@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/SdlMessages.h"
-#include "platform/api/PlatformServices.h"
-#include "platform/api/WinMessage.h"
-#include "render/device/RenderDevice.h"
+#include "platform/MessageState.h"
+#include "system/PlatformServices.h"
+#include "system/WinMessage.h"
+#include "device/RenderDevice.h"
+
+struct SDL_Window;
+union SDL_Event;
 
 namespace lumora {
 
@@ -82,6 +85,9 @@ public:
     void SetCodePage(const std::string& codePage) { m_context.codePage = codePage; }
     // Application seconds as FrameMove receives them.
     float AppTime() const;
+    // Shows the frame drawn so far (the loading screen draws outside the frame loop).
+    void Present();
+    // The SDL window, for the platform's own tests (null before Create).
     SDL_Window* Window() const { return m_window; }
 
     // ---- PlatformServices ----

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "files/GamePath.h"
-#include "render/device/DeviceState.h"
+#include "device/DeviceState.h"
 
 namespace lumora {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/device/RenderDevice.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

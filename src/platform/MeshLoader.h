@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "render/device/MeshFile.h"
+#include "device/MeshFile.h"
 
 namespace lumora {
 

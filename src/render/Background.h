@@ -3,7 +3,7 @@
 // picture filling the window.
 #pragma once
 
-#include "render/device/RenderDevice.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "files/GamePath.h"
-#include "render/device/MeshFile.h"
-#include "render/device/TextureRegistry.h"
+#include "device/MeshFile.h"
+#include "device/TextureRegistry.h"
 
 namespace lumora {
 

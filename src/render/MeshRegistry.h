@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "render/device/RenderDevice.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/device/RenderDevice.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

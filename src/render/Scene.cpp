@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "files/Scores.h"
-#include "platform/api/PlatformServices.h"
-#include "platform/api/WinMessage.h"
+#include "system/PlatformServices.h"
+#include "system/WinMessage.h"
 #include "render/Background.h"
 #include "render/Quads.h"
 #include "ui/Menu.h"

@@ -22,8 +22,8 @@
 #include "game/GameState.h"
 #include "render/MeshRegistry.h"
 #include "render/SceneObjects.h"
-#include "render/device/RenderDevice.h"
-#include "render/device/TextureRegistry.h"
+#include "device/RenderDevice.h"
+#include "device/TextureRegistry.h"
 
 class CScores;
 

@@ -14,7 +14,7 @@
 
 #include "game/GameState.h"
 #include "render/MeshRegistry.h"
-#include "render/device/RenderDevice.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/api/WinMessage.h"
+#include "system/WinMessage.h"
 
 namespace lumora {
 

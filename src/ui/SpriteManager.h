@@ -13,8 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/api/PlatformServices.h"
-#include "render/device/RenderDevice.h"
+#include "system/PlatformServices.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

@@ -21,7 +21,7 @@
 #include "files/Config.h"
 #include "files/GamePath.h"
 #include "files/Scores.h"
-#include "render/device/RecordingDevice.h"
+#include "device/RecordingDevice.h"
 #include "ui/Menu.h"
 #include "ui/MenuSounds.h"
 #include "ui/SpriteManager.h"

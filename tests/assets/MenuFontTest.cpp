@@ -15,7 +15,7 @@
 #include "common/ScratchFolder.h"
 #include "files/GamePath.h"
 #include "files/Language.h"
-#include "render/device/RecordingDevice.h"
+#include "device/RecordingDevice.h"
 #include "ui/Menu.h"
 #include "ui/SpriteManager.h"
 

@@ -9,7 +9,7 @@
 #include "AssetTestKit.h"
 #include "files/GamePath.h"
 #include "platform/MeshLoader.h"
-#include "render/device/Math3D.h"
+#include "device/Math3D.h"
 
 using namespace assettest;
 using namespace lumora;

@@ -7,8 +7,8 @@
 
 #include "common/ScratchFolder.h"
 #include "platform/GlDevice.h"
-#include "render/device/MeshFile.h"
-#include "render/device/TextureRegistry.h"
+#include "device/MeshFile.h"
+#include "device/TextureRegistry.h"
 
 using namespace lumora;
 

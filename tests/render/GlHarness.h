@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/GlDevice.h"
-#include "render/device/MeshFile.h"
+#include "device/MeshFile.h"
 
 namespace rendertest {
 

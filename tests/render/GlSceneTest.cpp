@@ -4,7 +4,7 @@
 
 #include "GlHarness.h"
 #include "render/SceneObjects.h"
-#include "render/device/TextureRegistry.h"
+#include "device/TextureRegistry.h"
 
 using namespace rendertest;
 

@@ -5,7 +5,7 @@
 
 #include "RenderFixture.h"
 #include "render/MeshRegistry.h"
-#include "render/device/TextureRegistry.h"
+#include "device/TextureRegistry.h"
 
 using namespace rendertest;
 

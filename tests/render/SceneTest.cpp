@@ -5,7 +5,7 @@
 #include "RenderFixture.h"
 #include "game/HeadlessDriver.h"
 #include "game/Rules.h"
-#include "platform/api/WinMessage.h"
+#include "system/WinMessage.h"
 
 using namespace rendertest;
 

@@ -16,8 +16,8 @@
 #include "../common/ScratchFolder.h"  // by its own path: the benchmarks include this kit too
 #include "files/GamePath.h"
 #include "files/Language.h"
-#include "platform/api/PlatformServices.h"
-#include "render/device/RecordingDevice.h"
+#include "system/PlatformServices.h"
+#include "device/RecordingDevice.h"
 #include "ui/MenuSounds.h"
 
 namespace uitest {

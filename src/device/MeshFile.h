@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderDevice.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Math3D.h"
+#include "device/Math3D.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "TextureRegistry.h"
+#include "device/TextureRegistry.h"
 
 #include <algorithm>
 #include <cctype>

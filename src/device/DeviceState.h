@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "RenderDevice.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

@@ -1,9 +1,9 @@
 // Mesh textures in the registry and the drawing order and state handling of a mesh file.
 #include <gtest/gtest.h>
 
-#include "render/device/MeshFile.h"
-#include "render/device/RecordingDevice.h"
-#include "render/device/TextureRegistry.h"
+#include "device/MeshFile.h"
+#include "device/RecordingDevice.h"
+#include "device/TextureRegistry.h"
 
 using namespace lumora;
 

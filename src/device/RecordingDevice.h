@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DeviceState.h"
-#include "RenderDevice.h"
+#include "device/DeviceState.h"
+#include "device/RenderDevice.h"
 
 namespace lumora {
 

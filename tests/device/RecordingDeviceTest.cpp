@@ -1,7 +1,7 @@
 // The recording device keeps calls, state and fake textures the way drawing tests rely on.
 #include <gtest/gtest.h>
 
-#include "render/device/RecordingDevice.h"
+#include "device/RecordingDevice.h"
 
 using namespace lumora;
 

@@ -1,6 +1,6 @@
-#include "MeshFile.h"
+#include "device/MeshFile.h"
 
-#include "TextureRegistry.h"
+#include "device/TextureRegistry.h"
 
 namespace lumora {
 
