@@ -62,9 +62,9 @@ GameShell::~GameShell() = default;
 GameServices& GameShell::Services() { return *services_; }
 
 void GameShell::LoadMenus() {
-    CMenu* const order[6] = {&menus_.main,       &menus_.options, &menus_.selectGame,
+    CMenu* const order[kMenuFileCount] = {&menus_.main,       &menus_.options, &menus_.selectGame,
                              &menus_.highScores, &menus_.pause,   &menus_.inGame};
-    for (int i = 0; i < 6; ++i) order[i]->Load(kMenuFiles[i]);
+    for (int i = 0; i < kMenuFileCount; ++i) order[i]->Load(kMenuFiles[i]);
 }
 
 bool GameShell::StartsWindowed() const { return !menus_.options.IsChecked("btnFullScreen"); }
@@ -135,9 +135,9 @@ HRESULT_T GameShell::InitDeviceObjects() {
 void GameShell::StartSoundSystems() {
     sound_.InitSampleManager();
     sound_.InitEffects();
-    for (const char* file : kEffectFileNames) sound_.LoadEffect(file);
+    for (const char* file : kEffectFiles) sound_.LoadEffect(file);
     sound_.InitMidi();
-    for (const char* file : kTuneFileNames) sound_.AddTune(file);
+    for (const char* file : kTuneFiles) sound_.AddTune(file);
 }
 
 namespace {
@@ -172,9 +172,10 @@ void DrawLiteralLine(CSpriteManager& sprites, float x, float top, float size, ui
         if (glyph[i] >= 0) {
             const float c = static_cast<float>(glyph[i] % sprites.FontColumns());
             const float r = static_cast<float>(glyph[i] / sprites.FontColumns());
-            // The font's cells keep a hidden strip: 6 % at the right, 8 % at the top.
+            // The font's cells keep a hidden strip at the right and at the top.
             sprites.DrawSprite(font, pen + advance[i] / 2, top + size / 2, cellW, size,
-                               c / columns, (r + 0.08f) / rows, (c + 1 - 0.06f) / columns,
+                               c / columns, (r + kFontCellHiddenTop) / rows,
+                               (c + 1 - kFontCellHiddenRight) / columns,
                                (r + 1) / rows, colour, CSpriteManager::AlphaBlend);
         }
         pen += advance[i];

@@ -11,6 +11,7 @@
 #include "app/AppSound.h"
 #include "game/GameServices.h"
 #include "game/GameState.h"
+#include "system/GameFiles.h"  // the files the start-up names
 #include "system/WinMessage.h"
 #include "render/MeshRegistry.h"
 #include "device/RenderDevice.h"
@@ -32,20 +33,6 @@ struct AppMenus {
     CMenu& pause;
     CMenu& inGame;
 };
-
-// The menu files in their loading order, and the other files the start-up names.
-inline constexpr const char* kMenuFiles[6] = {
-    "menu-main.xml",       "menu-options.xml", "menu-selectgame.xml",
-    "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
-inline constexpr const char* kEffectFileNames[7] = {
-    "Sound\\action.wav", "Sound\\fill.wav",    "Sound\\fall.wav", "Sound\\gameover.wav",
-    "Sound\\bonus.wav",  "Sound\\getbonus.wav", "Sound\\level.wav"};
-inline constexpr const char* kTuneFileNames[5] = {"Sound\\music_1.mid", "Sound\\music_2.mid",
-                                              "Sound\\music_3.mid", "Sound\\music_4.mid",
-                                              "Sound\\music_5.mid"};
-inline constexpr const char* kGraphicsFolder = "Graphics\\";
-inline constexpr const char* kFontFile = "Graphics\\font01.tga";
-inline constexpr const char* kPlayUrlFile = "play.url";
 
 // The loading screen stays up at least this long.
 constexpr uint32_t kLoadingWaitMs = 2000;

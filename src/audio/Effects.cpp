@@ -7,11 +7,6 @@
 
 namespace lumora {
 
-const char* const kEffectFiles[kEffectFileCount] = {
-    "Sound\\action.wav", "Sound\\fill.wav",     "Sound\\fall.wav",  "Sound\\gameover.wav",
-    "Sound\\bonus.wav",  "Sound\\getbonus.wav", "Sound\\level.wav",
-};
-
 namespace {
 
 struct EffectSlot {

@@ -5,23 +5,9 @@
 #pragma once
 
 #include "audio/AudioBackend.h"
+#include "system/GameFiles.h"  // the effect numbers and their files
 
 namespace lumora {
-
-// The effect numbers; 0 is never a sound. The n-th LoadEffect is sound n.
-enum SoundEffect {
-    SfxAction = 1,    // a game starts
-    SfxFill = 2,      // rows removed or matched cells gone
-    SfxFall = 3,      // the falling piece lands
-    SfxGameOver = 4,  // the game is lost
-    SfxBonus = 5,     // a bonus cell placed, or expired uncaught
-    SfxGetBonus = 6,  // a bonus cell caught
-    SfxLevel = 7,     // the level rises
-};
-
-// The effect files in loading order: entry i is sound i + 1.
-constexpr int kEffectFileCount = 7;
-extern const char* const kEffectFiles[kEffectFileCount];
 
 // Most load attempts (and so effect numbers) the module takes.
 constexpr int kMaxEffects = 100;

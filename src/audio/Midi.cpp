@@ -8,11 +8,6 @@
 
 namespace lumora {
 
-const char* const kTuneFiles[kTuneCount] = {
-    "Sound\\music_1.mid", "Sound\\music_2.mid", "Sound\\music_3.mid",
-    "Sound\\music_4.mid", "Sound\\music_5.mid",
-};
-
 const char* const kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 CMidi::~CMidi() { CloseMidi(); }

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "audio/AudioBackend.h"
+#include "system/GameFiles.h"  // the tunes of the playlist
 
 namespace lumora {
-
-// The five tunes of the playlist: entry i is tune i.
-constexpr int kTuneCount = 5;
-extern const char* const kTuneFiles[kTuneCount];
 
 // Where Debian installs the small General MIDI soundfont tunes are played with.
 extern const char* const kDefaultSoundFont;

@@ -8,6 +8,7 @@
 #include "files/GamePath.h"
 #include "files/Ini.h"
 #include "files/Log.h"
+#include "system/GameFiles.h"
 
 namespace lumora {
 
@@ -37,7 +38,7 @@ bool COggManager::InitSampleManager(SampleBackend& backend) {
     ReadConfigFloat("OPTIONS", "MusicVolume", musicVolume_);
     ReadConfigFloat("OPTIONS", "SfxVolume", effectsVolume_);
 
-    LoadSoundEvents("sound.ini");
+    LoadSoundEvents(kSoundSettingsFile);
     return true;
 }
 

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "files/Ini.h"
+#include "system/GameFiles.h"
 
 namespace {
-
-constexpr const char* kConfigFile = "config.ini";
 
 // The leading decimal number of a value, 0 when there is none (as the C library's atof
 // reads it, but always with '.' as the decimal point and without hex or inf/nan forms).
@@ -45,11 +44,11 @@ double LeadingNumber(const char* s) {
 double ParseConfigNumber(const char* text) { return text ? LeadingNumber(text) : 0.0; }
 
 bool ReadConfigString(const char* section, const char* key, char* out) {
-    return IniReadString(kConfigFile, section, key, out);
+    return IniReadString(lumora::kConfigFile, section, key, out);
 }
 
 bool WriteConfigString(const char* section, const char* key, const char* text) {
-    return IniWriteString(kConfigFile, section, key, text);
+    return IniWriteString(lumora::kConfigFile, section, key, text);
 }
 
 bool ReadConfigFloat(const char* section, const char* key, float& out) {

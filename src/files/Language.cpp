@@ -10,10 +10,10 @@
 #include "files/GamePath.h"
 #include "files/Ini.h"
 #include "files/Log.h"
+#include "system/GameFiles.h"
 
 namespace {
 
-constexpr const char* kLanguageFile = "language.ini";
 constexpr const char* kDefaultLanguage = "ENGLISH";
 
 // What a file looked like on disk when it was read; a difference means it changed.
@@ -64,7 +64,7 @@ struct LanguageCache {
         folder = GameFolder();
         sections.clear();
         keys = nullptr;
-        path = ResolveGamePath(kLanguageFile);
+        path = ResolveGamePath(lumora::kLanguageFile);
         std::string text;
         FileStamp before = FileStamp::Of(path);
         if (before.exists && ini::ReadWholeFile(path, text)) {

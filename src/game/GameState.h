@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "system/GameFiles.h"  // the effect numbers
+
 namespace lumora {
 
 enum class GameKind : int32_t { Classic = 0, ColorBlocks = 1, RotatedColorBlocks = 2 };
@@ -25,17 +27,6 @@ enum class ScreenState : int32_t {
 constexpr int kGlassColumns = 12;
 constexpr int kGlassRows = 20;
 constexpr int kGlassCells = kGlassColumns * kGlassRows;  // 240
-
-// Effect sounds by number.
-enum SoundEffect : int {
-    EffectGameStart = 1,
-    EffectRemoved = 2,
-    EffectLanded = 3,
-    EffectGameOver = 4,
-    EffectBonusShown = 5,  // placed or expired
-    EffectBonusCaptured = 6,
-    EffectLevelUp = 7,
-};
 
 // The frame rate assumed until the first measurement is in (one second after the first
 // frame). 60 frames/s is the common display rate; every division by the frame rate also

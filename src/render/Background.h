@@ -4,18 +4,11 @@
 #pragma once
 
 #include "device/RenderDevice.h"
+#include "system/GameFiles.h"  // the background textures
 
 namespace lumora {
 
 class CSpriteManager;
-
-// Sky and floor textures of the three background sets.
-inline constexpr const char* kSkyTextures[3] = {
-    "Graphics\\back_up_1.bmp", "Graphics\\back_up_2.bmp", "Graphics\\back_up_3.bmp"};
-inline constexpr const char* kFloorTextures[3] = {
-    "Graphics\\back_down_1.bmp", "Graphics\\back_down_2.bmp", "Graphics\\back_down_3.bmp"};
-inline constexpr const char* kHorizonTexture = "Graphics\\horizgrd.bmp";
-inline constexpr const char* kStaticBackTexture = "Graphics\\back_static01.bmp";
 
 // The two planes of set backgroundIndex (0..2; anything else shows set 0) at time t.
 // The world transform is put back afterwards; returns the result of doing so.

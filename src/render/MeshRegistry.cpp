@@ -109,12 +109,6 @@ int EffectiveBlocksType(int blocksType) {
     return (blocksType >= 0 && blocksType < kBlockTypes) ? blocksType : kDefaultBlocksType;
 }
 
-std::string CellMeshName(int blockType, int colour) {
-    char name[64];
-    std::snprintf(name, sizeof name, "cell_t%d_%d.x", blockType + 1, colour + 1);
-    return name;
-}
-
 void SelectCellMeshes(CellMeshes& cells, const MeshRegistry& meshes, int blocksType) {
     const int type = EffectiveBlocksType(blocksType);
     for (int c = 0; c < 7; ++c) cells.mesh[c] = meshes.FindMesh(CellMeshName(type, c).c_str());

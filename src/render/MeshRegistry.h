@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/RenderDevice.h"
+#include "system/GameFiles.h"  // the mesh names and the block types
 
 namespace lumora {
 
@@ -90,15 +91,13 @@ struct CellMeshes {
     }
 };
 
-constexpr int kBlockTypes = 5;
+// kBlockTypes and the cell mesh names (CellMeshName) are the game folder's, in GameFiles.h.
 constexpr int kDefaultBlocksType = 2;
 
 // The block type a stored setting stands for: the setting itself when it is one of the
 // five types 0..4, otherwise the default type, so a damaged config.ini still shows cells.
 int EffectiveBlocksType(int blocksType);
 
-// "cell_t%d_%d.x" of type + 1 and colour + 1: cell_t1_1.x for type 0, colour 0.
-std::string CellMeshName(int blockType, int colour);
 
 // Points every colour at the cell mesh of the block type (see EffectiveBlocksType).
 void SelectCellMeshes(CellMeshes& cells, const MeshRegistry& meshes, int blocksType);

@@ -4,6 +4,7 @@
 
 #include "game/Random.h"
 #include "game/Rules.h"
+#include "system/GameFiles.h"
 
 namespace lumora {
 
@@ -79,7 +80,7 @@ void SetSceneLight(RenderDevice& device, float level) {
 void DrawGlass(SceneContext& c) {
     static const Matrix world = RotationX(-kPi / 2) * RotationY(kPi) * Translation(0, -0.5f, 22);
     c.device.SetTransform(TransformType::World, world);
-    DrawShinyMesh(c, c.meshes.FindMesh("glass.x"));
+    DrawShinyMesh(c, c.meshes.FindMesh(kGlassMesh));
 }
 
 HRESULT_T DrawBoard(SceneContext& c) {
@@ -182,7 +183,7 @@ HRESULT_T DrawBonusObject(SceneContext& c, int which, int column, int row, float
                          Translation(static_cast<float>(column) - 6.5f,
                                      11.05f - static_cast<float>(row), 22);
     if (HRESULT_T hr = c.device.SetTransform(TransformType::World, world); hr < 0) return hr;
-    return DrawMeshOf(c, c.meshes.FindMesh(which == 0 ? "bonus.x" : "bonus2.x"));
+    return DrawMeshOf(c, c.meshes.FindMesh(kBonusMeshes[which == 0 ? 0 : 1]));
 }
 
 void DrawNextPiece(SceneContext& c) {
@@ -214,7 +215,7 @@ void DrawMenuDecorations(SceneContext& c, MenuDecoration (&decorations)[2]) {
             const Matrix world = RotationX(-kPi / 2) * RotationY(2.0f * t) * Translation(d.x, d.y, 22);
             c.device.SetTransform(TransformType::World, world);
             SetSceneLight(c.device, kBonusLight);
-            DrawMeshOf(c, c.meshes.FindMesh(d.kind == 8 ? "bonus.x" : "bonus2.x"));
+            DrawMeshOf(c, c.meshes.FindMesh(kBonusMeshes[d.kind == 8 ? 0 : 1]));
             SetSceneLight(c.device, kSceneLight);
         }
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/Language.h"
+#include "system/GameFiles.h"  // the font cell layout
 #include "ui/SpriteManager.h"
 
 namespace lumora {
@@ -104,10 +105,10 @@ void CSpriteManager::DrawTextString(float x, float y, float size, uint32_t colou
         const int g = glyph[i];
         const float r = static_cast<float>(g / columns_);
         const float c = static_cast<float>(g % columns_);
-        // The 6 % strip at the right and the 8 % strip at the top of a cell stay hidden.
+        // The strips at the right and at the top of a cell stay hidden.
         const float uLeft = c / columns;
-        const float uRight = (c + 1 - 0.06f) / columns;
-        const float vTop = (r + 0.08f) / rows;
+        const float uRight = (c + 1 - kFontCellHiddenRight) / columns;
+        const float vTop = (r + kFontCellHiddenTop) / rows;
         const float vBottom = (r + 1) / rows;
 
         dev.SetRenderState(RenderState::AlphaBlendEnable, 1);

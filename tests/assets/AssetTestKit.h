@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "system/GameFiles.h"
+
 namespace assettest {
 
 inline const std::string kGameDir = LUMORA_TEST_GAME_DIR;
 
-inline std::string PathOf(const std::string& gameName) {
-    std::string p = gameName;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return kGameDir + "/" + p;
-}
+inline std::string PathOf(const std::string& gameName) { return kGameDir + "/" + lumora::SlashedGamePath(gameName.c_str()); }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,12 +66,11 @@ inline Alpha ReadTgaAlpha(const std::string& path) {
 // The 35 cell meshes by block type 1..5 and colour 1..7.
 inline std::vector<std::string> CellMeshNames() {
     std::vector<std::string> names;
-    for (int t = 1; t <= 5; ++t)
-        for (int c = 1; c <= 7; ++c) names.push_back("cell_t" + std::to_string(t) + "_" + std::to_string(c) + ".x");
+    for (int t = 0; t < lumora::kBlockTypes; ++t)
+        for (int c = 0; c < lumora::kCellColours; ++c) names.push_back(lumora::CellMeshName(t, c));
     return names;
 }
 
-inline const std::vector<std::string> kMenuFiles = {"menu-main.xml",       "menu-options.xml", "menu-selectgame.xml",
-                                                    "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
+inline const std::vector<std::string> kMenuFiles(std::begin(lumora::kMenuFiles), std::end(lumora::kMenuFiles));
 
 }  // namespace assettest

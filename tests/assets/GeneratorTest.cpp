@@ -41,18 +41,20 @@ TEST(Generator, MakesTheSameBytesOnEveryRun) {
 }
 
 TEST(GameFolder, HoldsEveryFileTheGameNames) {
+    using namespace lumora;
+    const std::string graphics = kGraphicsFolder;
     std::vector<std::string> names = {
-        "Graphics\\glass.x",          "Graphics\\bonus.x",          "Graphics\\bonus2.x",
-        "Graphics\\back_up_1.bmp",    "Graphics\\back_up_2.bmp",    "Graphics\\back_up_3.bmp",
-        "Graphics\\back_down_1.bmp",  "Graphics\\back_down_2.bmp",  "Graphics\\back_down_3.bmp",
-        "Graphics\\horizgrd.bmp",     "Graphics\\back_static01.bmp", "Graphics\\font01.tga",
-        "Sound\\action.wav",          "Sound\\fill.wav",            "Sound\\fall.wav",
-        "Sound\\gameover.wav",        "Sound\\bonus.wav",           "Sound\\getbonus.wav",
-        "Sound\\level.wav",           "Sound\\music_1.mid",         "Sound\\music_2.mid",
-        "Sound\\music_3.mid",         "Sound\\music_4.mid",         "Sound\\music_5.mid",
-        "language.ini",               "sound.ini",                  "config.ini",
+        graphics + kGlassMesh, graphics + kBonusMeshes[0], graphics + kBonusMeshes[1],
+        kHorizonTexture,       kStaticBackTexture,         kFontFile,
+        kLanguageFile,         kSoundSettingsFile,         kConfigFile,
     };
-    for (const std::string& m : kMenuFiles) names.push_back(m);
+    for (int i = 0; i < kBackgroundSets; ++i) {
+        names.push_back(kSkyTextures[i]);
+        names.push_back(kFloorTextures[i]);
+    }
+    for (const char* e : kEffectFiles) names.push_back(e);
+    for (const char* t : kTuneFiles) names.push_back(t);
+    for (const char* m : lumora::kMenuFiles) names.push_back(m);
     for (const std::string& c : CellMeshNames()) names.push_back("Graphics\\" + c);
     for (const std::string& n : names) {
         std::error_code ec;

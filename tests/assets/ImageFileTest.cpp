@@ -103,8 +103,9 @@ TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
             for (int y = 0; y < ch; ++y)
                 for (int x = 0; x < cw; ++x) {
                     const uint8_t a = p.At(x0 + x, y0 + y)[3];
-                    // The game never shows the right 6 % and the top 8 % of a cell.
-                    if (x >= 0.94 * cw || y < 0.08 * ch) hidden += a != 0;
+                    // The game never shows the strips at the right and at the top of a cell.
+                    if (x >= (1 - lumora::kFontCellHiddenRight) * cw || y < lumora::kFontCellHiddenTop * ch)
+                        hidden += a != 0;
                     solid += a == 255;
                 }
             EXPECT_EQ(hidden, 0) << f << " cell " << cell;

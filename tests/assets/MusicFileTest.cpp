@@ -86,9 +86,8 @@ Tune Parse(const std::vector<uint8_t>& d) {
 
 TEST(Tunes, AreCompleteMidiFilesOfOneToTwoMinutes) {
     std::set<int> leads, tempi;
-    for (int n = 1; n <= 5; ++n) {
-        const std::string f = "Sound/music_" + std::to_string(n) + ".mid";
-        const Tune t = Parse(ReadBytes(kGameDir + "/" + f));
+    for (const char* f : lumora::kTuneFiles) {
+        const Tune t = Parse(ReadBytes(PathOf(f)));
         ASSERT_TRUE(t.valid) << f;
         EXPECT_EQ(t.format, 1) << f;
         EXPECT_EQ(t.tracks, 6) << f;

@@ -18,15 +18,18 @@ struct Expect {
 };
 
 TEST(Sounds, EveryWavReadsAsShortCleanPcm) {
+    auto effect = [](SoundEffect n) { return kEffectFiles[n - 1]; };
     const Expect sounds[] = {
-        {"action.wav", 0.3, 2.0},   {"fill.wav", 0.3, 2.0},      {"fall.wav", 0.05, 0.6},
-        {"gameover.wav", 0.8, 3.0}, {"bonus.wav", 0.2, 1.5},     {"getbonus.wav", 0.2, 1.5},
-        {"level.wav", 0.4, 2.0},    {"menu_over.wav", 0.02, 0.3}, {"menu_click.wav", 0.05, 0.5},
+        {effect(EffectGameStart), 0.3, 2.0},     {effect(EffectRemoved), 0.3, 2.0},
+        {effect(EffectLanded), 0.05, 0.6},       {effect(EffectGameOver), 0.8, 3.0},
+        {effect(EffectBonusShown), 0.2, 1.5},    {effect(EffectBonusCaptured), 0.2, 1.5},
+        {effect(EffectLevelUp), 0.4, 2.0},       {"Sound\\menu_over.wav", 0.02, 0.3},
+        {"Sound\\menu_click.wav", 0.05, 0.5},
     };
     EXPECT_EQ(FilesUnder(kGameDir + "/Sound", ".wav").size(), std::size(sounds));
     for (const Expect& s : sounds) {
         WaveClip clip;
-        ASSERT_TRUE(ReadWaveFile(kGameDir + "/Sound/" + s.file, clip)) << s.file;
+        ASSERT_TRUE(ReadWaveFile(PathOf(s.file), clip)) << s.file;
         ASSERT_TRUE(IsPlayablePcm(clip.format)) << s.file;
         ASSERT_EQ(clip.format.bitsPerSample, 16) << s.file;
         const double seconds = static_cast<double>(clip.dataSize) / clip.format.blockAlign / clip.format.samplesPerSec;

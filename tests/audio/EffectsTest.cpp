@@ -20,9 +20,7 @@ protected:
     void PutEffectFiles(const char* missing = nullptr) {
         for (int i = 0; i < kEffectFileCount; ++i) {
             if (missing != nullptr && std::string(kEffectFiles[i]) == missing) continue;
-            std::string name = kEffectFiles[i];
-            for (char& c : name) c = c == '\\' ? '/' : c;
-            Put(name, SquareWave(8000 + static_cast<uint32_t>(i), 400));
+            Put(SlashedGamePath(kEffectFiles[i]), SquareWave(8000 + static_cast<uint32_t>(i), 400));
         }
     }
     // The rate of the sound the back end got for a handle.
@@ -49,7 +47,7 @@ TEST_F(EffectsTest, LoadsTheSevenFilesInTheirOrder) {
     PutEffectFiles();
     ASSERT_EQ(InitEffects(audio_), 0);
     for (const char* f : kEffectFiles) EXPECT_TRUE(LoadEffect(f)) << f;
-    for (int n = SfxAction; n <= SfxLevel; ++n) {
+    for (int n = EffectGameStart; n <= EffectLevelUp; ++n) {
         ASSERT_TRUE(PlayEffect(n)) << n;
         EXPECT_EQ(audio_.calls.back().substr(0, 7), "play " + std::to_string(n) + " ");
         EXPECT_EQ(RateOf(LastPlayed()), 8000u + static_cast<uint32_t>(n - 1)) << n;
@@ -63,10 +61,10 @@ TEST_F(EffectsTest, MissingFileKeepsItsNumberAndStaysSilent) {
     EXPECT_EQ(EffectCount(), 7);
 
     audio_.calls.clear();
-    EXPECT_FALSE(PlayEffect(SfxFall));
-    EXPECT_FALSE(StopEffect(SfxFall));
+    EXPECT_FALSE(PlayEffect(EffectLanded));
+    EXPECT_FALSE(StopEffect(EffectLanded));
     EXPECT_TRUE(audio_.calls.empty());  // a silent number does nothing at all
-    for (int n = SfxGameOver; n <= SfxLevel; ++n) {
+    for (int n = EffectGameOver; n <= EffectLevelUp; ++n) {
         ASSERT_TRUE(PlayEffect(n));
         EXPECT_EQ(RateOf(LastPlayed()), 8000u + static_cast<uint32_t>(n - 1)) << n;
     }
@@ -92,9 +90,9 @@ TEST_F(EffectsTest, ReplayRestartsOnItsOwnChannelWhileOthersMix) {
     ASSERT_EQ(InitEffects(audio_), 0);
     for (const char* f : kEffectFiles) LoadEffect(f);
     audio_.calls.clear();
-    ASSERT_TRUE(PlayEffect(SfxBonus));
-    ASSERT_TRUE(PlayEffect(SfxBonus));
-    ASSERT_TRUE(PlayEffect(SfxFill));
+    ASSERT_TRUE(PlayEffect(EffectBonusShown));
+    ASSERT_TRUE(PlayEffect(EffectBonusShown));
+    ASSERT_TRUE(PlayEffect(EffectRemoved));
     const auto plays = audio_.CallsStarting("play");
     ASSERT_EQ(plays.size(), 3u);
     // Each play first silences its own channel only: sound 5 is cut and started again,
@@ -106,9 +104,9 @@ TEST_F(EffectsTest, ReplayRestartsOnItsOwnChannelWhileOthersMix) {
     EXPECT_EQ(plays[0].substr(0, 7), "play 5 ");
     EXPECT_EQ(plays[2].substr(0, 7), "play 2 ");
 
-    EXPECT_TRUE(PlayEffect(SfxLevel, 1));
+    EXPECT_TRUE(PlayEffect(EffectLevelUp, 1));
     EXPECT_EQ(audio_.calls.back().substr(audio_.calls.back().size() - 4), "loop");
-    EXPECT_TRUE(StopEffect(SfxLevel));
+    EXPECT_TRUE(StopEffect(EffectLevelUp));
     EXPECT_EQ(audio_.calls.back(), "stop 7");
 }
 

@@ -20,7 +20,7 @@ protected:
     // Lays out the five tunes, leaving out the one with index missing.
     void PutTunes(int missing = -1) {
         for (int i = 0; i < kTuneCount; ++i)
-            if (i != missing) Put("Sound/music_" + std::to_string(i + 1) + ".mid", OneNoteMidi());
+            if (i != missing) Put(SlashedGamePath(kTuneFiles[i]), OneNoteMidi());
     }
     void StartWithTunes(int missing = -1) {
         PutTunes(missing);

@@ -50,7 +50,7 @@ TEST_F(SdlAudioTest, EffectsAndMenuSamplesReachTheOutput) {
         std::function<bool(COggManager&)> play;
         bool heard;
     } cases[] = {
-        {"effect 1", [](COggManager&) { return PlayEffect(SfxAction); }, true},
+        {"effect 1", [](COggManager&) { return PlayEffect(EffectGameStart); }, true},
         {"menu sample",
          [](COggManager& m) {
              m.SetEffectsVolume(1.0f);
@@ -149,7 +149,7 @@ TEST_F(SdlAudioTest, NoSoundDeviceRunsSilent) {
     EXPECT_FALSE(midi.InitMidi(audio));
     EXPECT_EQ(audio.DeviceHolds(), 0);
     EXPECT_FALSE(LoadEffect(kEffectFiles[0]));
-    EXPECT_FALSE(PlayEffect(SfxAction));
+    EXPECT_FALSE(PlayEffect(EffectGameStart));
     EXPECT_EQ(manager.FindOrLoadSample("click.wav"), -1);
     EXPECT_FALSE(midi.AddTune("Sound\\music_1.mid"));
     EXPECT_FALSE(midi.PlayNextTune(true, [](int lo, int) { return lo; }));

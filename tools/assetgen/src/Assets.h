@@ -5,12 +5,17 @@
 
 #include <string>
 
+#include "system/GameFiles.h"
+
 namespace assetgen {
 
 struct GameFolder {
     std::string root;      // the game folder
     std::string graphics;  // root + "/Graphics/"
     std::string sound;     // root + "/Sound/"
+
+    // The path of a file the game names ("Sound\\fill.wav") under this folder.
+    std::string Path(const char* gameName) const { return root + "/" + lumora::SlashedGamePath(gameName); }
 };
 
 // The two font images (font01.tga white, font02.tga gold for highlighted labels) and the

@@ -25,8 +25,8 @@ constexpr int kShadow = 2;        // shadow offset, pixels
 constexpr float kCentreX = 0.47f * kCell;
 constexpr float kCentreY = 0.54f * kCell;
 // The part of a cell the game shows, less a pixel of margin.
-constexpr int kVisLeft = 1, kVisRight = static_cast<int>(0.94f * kCell) - 1;
-constexpr int kVisTop = static_cast<int>(0.08f * kCell) + 1, kVisBottom = kCell - 1;
+constexpr int kVisLeft = 1, kVisRight = static_cast<int>((1 - lumora::kFontCellHiddenRight) * kCell) - 1;
+constexpr int kVisTop = static_cast<int>(lumora::kFontCellHiddenTop * kCell) + 1, kVisBottom = kCell - 1;
 
 // The glyph list in cell order, Windows-1252 bytes: printable ASCII, a space, and the
 // accented letters of the western European languages.
@@ -149,7 +149,7 @@ bool GenerateFont(const GameFolder& out, const std::string& fontFile, std::strin
         PaintCell(font01, static_cast<int>(i), placed[i], white);
         PaintCell(font02, static_cast<int>(i), placed[i], gold);
     }
-    if (!font01.SaveTga(out.graphics + "font01.tga") || !font02.SaveTga(out.graphics + "font02.tga"))
+    if (!font01.SaveTga(out.Path(lumora::kFontFile)) || !font02.SaveTga(out.graphics + "font02.tga"))
         return false;
 
     // Advances in sixteenths of the cell width; the outline adds a little on each side.

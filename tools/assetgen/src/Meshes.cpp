@@ -596,14 +596,12 @@ bool GenerateMeshes(const GameFolder& out) {
             auto shine = [&](float channel) { return s * (1 - tint + tint * channel); };
             m.materials = {{{col.r, col.g, col.b, looks[t].alpha}, looks[t].power, {shine(col.r), shine(col.g), shine(col.b), 1},
                             {col.r * e, col.g * e, col.b * e, 1}, looks[t].texture}};
-            char name[32];
-            std::snprintf(name, sizeof name, "cell_t%d_%d.x", t + 1, c + 1);
-            ok = ok && SaveX(g + name, {m});
+            ok = ok && SaveX(g + lumora::CellMeshName(t, c), {m});
         }
     }
-    ok = ok && SaveX(g + "glass.x", Glass());
-    ok = ok && SaveX(g + "bonus.x", {StarBonus()});
-    ok = ok && SaveX(g + "bonus2.x", {CrystalBonus()});
+    ok = ok && SaveX(g + lumora::kGlassMesh, Glass());
+    ok = ok && SaveX(g + lumora::kBonusMeshes[0], {StarBonus()});
+    ok = ok && SaveX(g + lumora::kBonusMeshes[1], {CrystalBonus()});
     return ok;
 }
 

@@ -502,11 +502,10 @@ std::vector<TuneSpec> Tunes() {
 bool GenerateMusic(const GameFolder& out) {
     std::vector<TuneSpec> tunes = Tunes();
     bool ok = true;
+    if (tunes.size() != static_cast<size_t>(lumora::kTuneCount)) return false;
     for (size_t i = 0; i < tunes.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "music_%zu.mid", i + 1);
         const std::vector<uint8_t> bytes = Render(tunes[i]);
-        ok = ok && !bytes.empty() && WriteBytes(out.sound + name, bytes);
+        ok = ok && !bytes.empty() && WriteBytes(out.Path(lumora::kTuneFiles[i]), bytes);
     }
     return ok;
 }

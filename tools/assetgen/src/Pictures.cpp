@@ -420,14 +420,16 @@ bool GeneratePictures(const GameFolder& out, const std::string& fontFile) {
     if (!raster.Ok()) return false;
     const std::string& g = out.graphics;
     bool ok = true;
-    Save(StarrySky(), g + "back_up_1.bmp", ok);
-    Save(NeonGrid(), g + "back_down_1.bmp", ok);
-    Save(DuskSky(), g + "back_up_2.bmp", ok);
-    Save(Dunes(), g + "back_down_2.bmp", ok);
-    Save(NebulaSky(), g + "back_up_3.bmp", ok);
-    Save(Tiles(), g + "back_down_3.bmp", ok);
-    Save(HorizonGlow(), g + "horizgrd.bmp", ok);
-    Save(StillScene(800, 600), g + "back_static01.bmp", ok);
+    using lumora::kFloorTextures;
+    using lumora::kSkyTextures;
+    Save(StarrySky(), out.Path(kSkyTextures[0]), ok);
+    Save(NeonGrid(), out.Path(kFloorTextures[0]), ok);
+    Save(DuskSky(), out.Path(kSkyTextures[1]), ok);
+    Save(Dunes(), out.Path(kFloorTextures[1]), ok);
+    Save(NebulaSky(), out.Path(kSkyTextures[2]), ok);
+    Save(Tiles(), out.Path(kFloorTextures[2]), ok);
+    Save(HorizonGlow(), out.Path(lumora::kHorizonTexture), ok);
+    Save(StillScene(800, 600), out.Path(lumora::kStaticBackTexture), ok);
     Save(Loading(raster), g + "loading.bmp", ok);
     Save(Title(raster), g + "title.tga", ok);
 

@@ -229,11 +229,13 @@ Buffer MenuClick() {
 }  // namespace
 
 bool GenerateSounds(const GameFolder& out) {
+    using namespace lumora;
+    auto effect = [&](SoundEffect n) { return out.Path(kEffectFiles[n - 1]); };
     const std::string& s = out.sound;
-    return SaveWav(s + "action.wav", Action()) && SaveWav(s + "fill.wav", Fill()) &&
-           SaveWav(s + "fall.wav", Fall()) && SaveWav(s + "gameover.wav", GameOver()) &&
-           SaveWav(s + "bonus.wav", Bonus()) && SaveWav(s + "getbonus.wav", GetBonus()) &&
-           SaveWav(s + "level.wav", Level()) && SaveWav(s + "menu_over.wav", MenuOver()) &&
+    return SaveWav(effect(EffectGameStart), Action()) && SaveWav(effect(EffectRemoved), Fill()) &&
+           SaveWav(effect(EffectLanded), Fall()) && SaveWav(effect(EffectGameOver), GameOver()) &&
+           SaveWav(effect(EffectBonusShown), Bonus()) && SaveWav(effect(EffectBonusCaptured), GetBonus()) &&
+           SaveWav(effect(EffectLevelUp), Level()) && SaveWav(s + "menu_over.wav", MenuOver()) &&
            SaveWav(s + "menu_click.wav", MenuClick());
 }
 
