@@ -140,50 +140,6 @@ void GameShell::StartSoundSystems() {
     for (const char* file : kTuneFiles) sound_.AddTune(file);
 }
 
-namespace {
-
-// The loading text on one line of the game's font, centred at x with its top at y, the
-// characters exactly as written: no translation is looked up, so a language's own text
-// for "Loading..." never stands in for the fixed words.
-void DrawLiteralLine(CSpriteManager& sprites, float x, float top, float size, uint32_t colour,
-                     const std::string& text) {
-    const TextureHandle font = sprites.FontTexture();
-    uint32_t tw = 0, th = 0;
-    sprites.GetTextureSize(font, tw, th);
-    int cw = 0, ch = 0;
-    sprites.GetClientSize(cw, ch);
-    if (font == 0 || tw == 0 || th == 0 || cw <= 0 || ch <= 0) return;
-
-    const float columns = static_cast<float>(sprites.FontColumns());
-    const float rows = static_cast<float>(sprites.FontRows());
-    // A cell's width in client fractions, so that it keeps its pixel proportions.
-    const float cellW = size * (static_cast<float>(tw) / columns / static_cast<float>(cw)) /
-                        (static_cast<float>(th) / rows / static_cast<float>(ch));
-    std::vector<int> glyph(text.size());
-    std::vector<float> advance(text.size());
-    float total = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        glyph[i] = sprites.GetGlyphIndex(text[i]);
-        advance[i] = glyph[i] >= 0 ? cellW * sprites.GlyphWidth(glyph[i]) : cellW / 2;
-        total += advance[i];
-    }
-    float pen = x - total / 2;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (glyph[i] >= 0) {
-            const float c = static_cast<float>(glyph[i] % sprites.FontColumns());
-            const float r = static_cast<float>(glyph[i] / sprites.FontColumns());
-            // The font's cells keep a hidden strip at the right and at the top.
-            sprites.DrawSprite(font, pen + advance[i] / 2, top + size / 2, cellW, size,
-                               c / columns, (r + kFontCellHiddenTop) / rows,
-                               (c + 1 - kFontCellHiddenRight) / columns,
-                               (r + 1) / rows, colour, CSpriteManager::AlphaBlend);
-        }
-        pen += advance[i];
-    }
-}
-
-}  // namespace
-
 // The loading screen: the picture the language's "Loading..." text names (a ".bmp" or
 // ".tga" file) stretched over the whole area, or else the fixed words "Loading..." in the
 // middle.
@@ -209,7 +165,7 @@ void GameShell::ShowLoadingScreen(RenderDevice& device) {
     } else {
         // Centred at half the width, the top at half the height.
         sprites_.LoadFont(kFontFile);
-        DrawLiteralLine(sprites_, 0.5f, 0.5f, 0.04f, kLoadingTextColour, "Loading...");
+        sprites_.DrawLiteralLine(0.5f, 0.5f, 0.04f, kLoadingTextColour, "Loading...");
     }
     device.EndScene();
     for (int i = 0; i < 4; ++i) device.SetRenderState(kKept[i], kept[i]);
@@ -251,6 +207,8 @@ HRESULT_T GameShell::Render() {
     frame.blocksType = options_.blocksType;
     frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
                              &menus_.highScores, &menus_.pause,   &menus_.inGame};
+    // The high-score screen shows the table of the game chosen there.
+    if (screen_ == ScreenState::HighScores) scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
     frame.scores = &scores_;
     return scene_->Render(frame);
 }
@@ -274,10 +232,7 @@ intptr_t GameShell::MsgProc(const WinMessage& msg) {
     // 3. Focus lost: the music stops and a running game pauses.
     if (msg.message == WM_KILLFOCUS || (msg.message == WM_ACTIVATEAPP && msg.wParam == 0)) {
         sound_.StopMusic();
-        if (screen_ == ScreenState::Playing) {
-            screen_ = ScreenState::Paused;
-            game_.pauseTime = game_.now;
-        }
+        if (screen_ == ScreenState::Playing) PauseGame(game_, *services_);
     }
 
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
@@ -388,8 +343,7 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
 bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
     const char* action = Ask(menus_.pause, msg, x, y);
     if (Is(action, "procResume")) {
-        screen_ = ScreenState::Playing;
-        game_.startTime += game_.now - game_.pauseTime;
+        ResumeGame(game_, *services_);
         return true;
     }
     if (Is(action, "procEnd")) {
@@ -404,8 +358,7 @@ bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
 bool GameShell::PlayingStep(const WinMessage& msg, int x, int y) {
     const char* action = Ask(menus_.inGame, msg, x, y);
     if (Is(action, "procPause")) {
-        screen_ = ScreenState::Paused;
-        game_.pauseTime = game_.now;
+        PauseGame(game_, *services_);
         return true;
     }
     return false;

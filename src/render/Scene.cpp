@@ -140,7 +140,6 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
         DrawAtText(sprites, frame.menus.options, "txtBlocksType", kHudTextSize, type);
     }
     if (screen == ScreenState::HighScores) {
-        if (frame.scores) frame.scores->SetTable(static_cast<unsigned>(g.gameIndex));
         DrawMenu(frame.menus.highScores, sprites);
         if (frame.scores)
             DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.29f, 0.33f, 0.65f, g.now);

@@ -54,7 +54,7 @@ struct SceneFrame {
     bool dynamicBack = false;
     int blocksType = kDefaultBlocksType;
     SceneMenus menus;
-    ::CScores* scores = nullptr;
+    const ::CScores* scores = nullptr;  // the table to show, chosen by the application
 };
 
 class SceneRenderer {

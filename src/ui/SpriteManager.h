@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -86,6 +87,11 @@ public:
     // of the client height.
     void DrawString(float x, float y, float size, uint32_t colour, unsigned options,
                     const char* text);
+
+    // Draws one line of the current font centred at x with its top at y, the characters
+    // exactly as written: no translation is looked up and no picture is named, so a
+    // language's own text never stands in for fixed words. size is as for DrawString.
+    void DrawLiteralLine(float x, float top, float size, uint32_t colour, const std::string& text);
 
 private:
     void LoadTextureFile(const char* name);

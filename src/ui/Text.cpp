@@ -2,6 +2,8 @@
 // PNG or TGA file is drawn as that picture, so a menu caption can be an image.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "files/Language.h"
 #include "system/GameFiles.h"  // the font cell layout
@@ -15,6 +17,32 @@ constexpr size_t kMaxChars = 255;  // a string draws at most this many character
 
 bool NamesImage(const char* s) {
     return std::strstr(s, ".png") != nullptr || std::strstr(s, ".tga") != nullptr;
+}
+
+// Lays out the n characters of str in cells k wide: each one's glyph cell (-1 when the
+// font has none) and advance (k times the glyph's width, half a cell without a glyph).
+// Returns the width of the whole line.
+float LayOutLine(const CSpriteManager& sprites, const char* str, size_t n, float k, int* glyph,
+                 float* advance) {
+    float total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        glyph[i] = sprites.GetGlyphIndex(str[i]);
+        advance[i] = glyph[i] >= 0 ? k * sprites.GlyphWidth(glyph[i]) : k / 2;
+        total += advance[i];
+    }
+    return total;
+}
+
+// The texture coordinates of glyph cell g of a font image in columns x rows cells; the
+// strips at the right and at the top of a cell stay hidden.
+struct CellCoords {
+    float uLeft, vTop, uRight, vBottom;
+};
+CellCoords GlyphCellCoords(int g, int columnCount, float columns, float rows) {
+    const float r = static_cast<float>(g / columnCount);
+    const float c = static_cast<float>(g % columnCount);
+    return {c / columns, (r + kFontCellHiddenTop) / rows, (c + 1 - kFontCellHiddenRight) / columns,
+            (r + 1) / rows};
 }
 
 }  // namespace
@@ -79,12 +107,7 @@ void CSpriteManager::DrawTextString(float x, float y, float size, uint32_t colou
     int glyph[kMaxChars];
     float advance[kMaxChars];
     const size_t n = std::strlen(str);
-    float total = 0;
-    for (size_t i = 0; i < n; ++i) {
-        glyph[i] = GetGlyphIndex(str[i]);
-        advance[i] = glyph[i] >= 0 ? K * GlyphWidth(glyph[i]) : K / 2;
-        total += advance[i];
-    }
+    const float total = LayOutLine(*this, str, n, K, glyph, advance);
 
     float anchor = x;
     if (options & AlignRight)
@@ -102,23 +125,44 @@ void CSpriteManager::DrawTextString(float x, float y, float size, uint32_t colou
         }
         pen += (i == 0) ? advance[0] / 2 : (advance[i - 1] + advance[i]) / 2;
 
-        const int g = glyph[i];
-        const float r = static_cast<float>(g / columns_);
-        const float c = static_cast<float>(g % columns_);
-        // The strips at the right and at the top of a cell stay hidden.
-        const float uLeft = c / columns;
-        const float uRight = (c + 1 - kFontCellHiddenRight) / columns;
-        const float vTop = (r + kFontCellHiddenTop) / rows;
-        const float vBottom = (r + 1) / rows;
+        const CellCoords cell = GlyphCellCoords(glyph[i], columns_, columns, rows);
 
         dev.SetRenderState(RenderState::AlphaBlendEnable, 1);
         dev.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
         dev.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
         dev.SetTextureStageState(TextureStageState::ColorOp, OpModulate);
         dev.SetTextureStageState(TextureStageState::AlphaOp, OpModulate);
-        DrawSprite(fontTexture_, anchor + pen, y, K, size, uLeft, vTop, uRight, vBottom, colour,
-                   spriteOptions);
+        DrawSprite(fontTexture_, anchor + pen, y, K, size, cell.uLeft, cell.vTop, cell.uRight,
+                   cell.vBottom, colour, spriteOptions);
         dev.SetRenderState(RenderState::AlphaBlendEnable, 0);
+    }
+}
+
+void CSpriteManager::DrawLiteralLine(float x, float top, float size, uint32_t colour,
+                                     const std::string& text) {
+    const TextureHandle font = fontTexture_;
+    uint32_t tw = 0, th = 0;
+    GetTextureSize(font, tw, th);
+    int cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    if (font == 0 || tw == 0 || th == 0 || cw <= 0 || ch <= 0) return;
+
+    const float columns = static_cast<float>(columns_);
+    const float rows = static_cast<float>(rows_);
+    // A cell's width in client fractions, so that it keeps its pixel proportions.
+    const float cellW = size * (static_cast<float>(tw) / columns / static_cast<float>(cw)) /
+                        (static_cast<float>(th) / rows / static_cast<float>(ch));
+    std::vector<int> glyph(text.size());
+    std::vector<float> advance(text.size());
+    const float total = LayOutLine(*this, text.data(), text.size(), cellW, glyph.data(), advance.data());
+    float pen = x - total / 2;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (glyph[i] >= 0) {
+            const CellCoords cell = GlyphCellCoords(glyph[i], columns_, columns, rows);
+            DrawSprite(font, pen + advance[i] / 2, top + size / 2, cellW, size, cell.uLeft,
+                       cell.vTop, cell.uRight, cell.vBottom, colour, AlphaBlend);
+        }
+        pen += advance[i];
     }
 }
 

@@ -192,6 +192,9 @@ TEST_F(MsgProcTest, PreviousAndNextStayWithinTheirKinds) {
         Click(c.spot);
         EXPECT_EQ(Game().gameIndex, c.to) << "from " << c.from << " spot " << c.spot;
         EXPECT_EQ(Screen(), ScreenState::HighScores);
+        // The next frame shows the table of the game browsed to.
+        ASSERT_GE(shell_->Render(), 0);
+        EXPECT_EQ(scores_.GetCurrentTable(), c.to) << "from " << c.from << " spot " << c.spot;
     }
 }
 

@@ -112,8 +112,11 @@ TEST(Render, HighScoreScreenShowsTheTableOfTheGameAndItsCaption) {
         SCOPED_TRACE(k.gameIndex);
         SceneRig rig;
         rig.game.gameIndex = k.gameIndex;
+        // The application chooses the table; drawing leaves the choice alone.
+        const int table = (k.gameIndex + 1) % 6;
+        rig.scores.SetTable(static_cast<unsigned>(table));
         ASSERT_EQ(rig.scene.Render(rig.Frame(ScreenState::HighScores)), kOk);
-        EXPECT_EQ(rig.scores.GetCurrentTable(), k.gameIndex);
+        EXPECT_EQ(rig.scores.GetCurrentTable(), table);
         const auto drawn = rig.Drawings();
         ASSERT_FALSE(drawn.empty());
         EXPECT_EQ(drawn[3].what, "tex:scores.bmp");  // right after the background
