@@ -8,6 +8,7 @@
 namespace lumora {
 
 class MenuSounds;
+class RandomSource;
 
 class AppSound {
 public:
@@ -32,8 +33,8 @@ public:
     virtual void AddTune(const char* file) = 0;
     virtual void StopMusic() = 0;
     virtual bool IsMusicPlaying() = 0;
-    // Starts the next tune of the playlist when musicOn.
-    virtual void PlayNextTune(bool musicOn) = 0;
+    // Starts the next tune of the playlist when musicOn, picking it with the game's generator.
+    virtual void PlayNextTune(bool musicOn, RandomSource& random) = 0;
     // Clears the playlist's play counts (a fresh cycle of the five tunes).
     virtual void ClearPlaylist() = 0;
     virtual void CloseMidi() = 0;

@@ -37,7 +37,7 @@ public:
     void SetTable(unsigned table) override { shell_.scores_.SetTable(table); }
     bool AddScore(uint32_t score) override { return shell_.scores_.AddScore(score); }
     bool IsMusicPlaying() const override { return shell_.sound_.IsMusicPlaying(); }
-    void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn); }
+    void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn, shell_.game_.random); }
     bool IsKeyDown(uint32_t virtualKey) const override {
         return shell_.frame_.Platform().IsKeyDown(virtualKey);
     }
@@ -73,10 +73,10 @@ bool GameShell::StartsWindowed() const { return !menus_.options.IsChecked("btnFu
 
 HRESULT_T GameShell::OneTimeSceneInit() {
     WriteLog("*** SESSION STARTED ***", LogNewFile | LogFramed);
-    SeedRandom(frame_.Platform().TimeMs() * 10u);
+    game_.random.Seed(frame_.Platform().TimeMs() * 10u);
 
     game_.gameIndex = 1;
-    game_.backgroundIndex = RandomInt(0, 2);
+    game_.backgroundIndex = game_.random.Int(0, 2);
     sound_.ClearPlaylist();
     screen_ = ScreenState::MainMenu;
 

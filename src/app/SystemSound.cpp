@@ -32,7 +32,9 @@ public:
     void AddTune(const char* file) override { midi_.AddTune(file); }
     void StopMusic() override { midi_.StopMusic(); }
     bool IsMusicPlaying() override { return midi_.IsMusicPlaying(); }
-    void PlayNextTune(bool musicOn) override { midi_.PlayNextTune(musicOn, RandomInt); }
+    void PlayNextTune(bool musicOn, RandomSource& random) override {
+        midi_.PlayNextTune(musicOn, [&random](int lo, int hi) { return random.Int(lo, hi); });
+    }
     void ClearPlaylist() override { midi_.ClearPlaylist(); }
     void CloseMidi() override { midi_.CloseMidi(); }
 

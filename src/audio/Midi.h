@@ -16,7 +16,7 @@ namespace lumora {
 // Where Debian installs the small General MIDI soundfont tunes are played with.
 extern const char* const kDefaultSoundFont;
 
-// A uniform random integer in [lo, hi] (the game hands in its RandomInt).
+// A uniform random integer in [lo, hi] (the game hands in its generator's Int).
 using RandomIntFn = std::function<int(int lo, int hi)>;
 
 class CMidi {

@@ -11,8 +11,8 @@ constexpr int kLifetime = 10;
 constexpr int kPlaceTries = 10;
 constexpr int kPointsBonusScore = 500;
 
-bool RollSucceeds(int which) {
-    return which == PointsBonus ? RandomInt(1, 3) == 1 : RandomInt(1, 2) == 1;
+bool RollSucceeds(GameState& g, int which) {
+    return which == PointsBonus ? g.random.Int(1, 3) == 1 : g.random.Int(1, 2) == 1;
 }
 
 void UpdateOne(GameState& g, GameServices& services, int which) {
@@ -21,10 +21,10 @@ void UpdateOne(GameState& g, GameServices& services, int which) {
 
     // Roll.
     if (g.bonusEnabled && !b.active && g.elapsedSeconds - b.timer > kRollInterval[which]) {
-        if (RollSucceeds(which)) {
+        if (RollSucceeds(g, which)) {
             for (int t = 0; t < kPlaceTries; ++t) {
-                const int x = RandomInt(1, kGlassColumns);
-                const int y = RandomInt(3, kGlassRows);
+                const int x = g.random.Int(1, kGlassColumns);
+                const int y = g.random.Int(3, kGlassRows);
                 if (other.active && other.x == x && other.y == y) continue;
                 if (IsOccupied(g, x, y) || IsPieceAt(g, x, y)) continue;
                 b.active = true;

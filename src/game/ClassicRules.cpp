@@ -58,13 +58,13 @@ bool PieceCellFalling(const GameState& g) {
 }
 
 void ChooseClassicPiece(GameState& g) {
-    g.curKind = (g.nextKind >= 1 && g.nextKind <= 7) ? g.nextKind : RandomInt(1, 7);
+    g.curKind = (g.nextKind >= 1 && g.nextKind <= 7) ? g.nextKind : g.random.Int(1, 7);
     do {
-        g.nextKind = RandomInt(1, 7);
+        g.nextKind = g.random.Int(1, 7);
     } while (g.nextKind == g.curKind);
-    g.curColour = (g.nextColour >= 0 && g.nextColour <= 6) ? g.nextColour : RandomInt(0, 6);
+    g.curColour = (g.nextColour >= 0 && g.nextColour <= 6) ? g.nextColour : g.random.Int(0, 6);
     do {
-        g.nextColour = RandomInt(0, 6);
+        g.nextColour = g.random.Int(0, 6);
     } while (g.nextColour == g.curColour);
 }
 

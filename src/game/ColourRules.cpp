@@ -138,8 +138,8 @@ void UpdateColourKinds(GameState& g, GameServices& services) {
         if (NoPiece(g)) {
             if (!IsHeapMoving(g)) {
                 for (int i = 0; i < 3; ++i) {
-                    g.curColours[i] = (g.nextColours[i] >= 0 && g.nextColours[i] <= 6) ? g.nextColours[i] : RandomInt(0, 6);
-                    g.nextColours[i] = RandomInt(0, 6);
+                    g.curColours[i] = (g.nextColours[i] >= 0 && g.nextColours[i] <= 6) ? g.nextColours[i] : g.random.Int(0, 6);
+                    g.nextColours[i] = g.random.Int(0, 6);
                 }
                 g.fallSpeed = LevelFallSpeed(g.level);
                 if (!SpawnColourPiece(g, g.curColours, g.kind)) {

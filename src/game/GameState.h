@@ -2,11 +2,13 @@
 //
 // The rules own it. The renderer reads it and writes only the cells' animation
 // progress (through the Advance* steps of Rules.h), pieceScreenX and, behind the
-// menus, piece.cellCount.
+// menus, piece.cellCount, and draws the looks of the menu decorations from the game's
+// generator.
 #pragma once
 
 #include <cstdint>
 
+#include "game/Random.h"
 #include "system/GameFiles.h"  // the effect numbers
 
 namespace lumora {
@@ -176,6 +178,7 @@ struct FrameRateMeter {
 };
 
 struct GameState {
+    RandomSource random;  // every random choice of this game draws from it
     int32_t gameIndex = 1;  // 0..5 = kind * 2 + (1 with bonus cells)
     GameKind kind = GameKind::Classic;
     bool bonusEnabled = false;

@@ -13,7 +13,7 @@ int ScriptedServices::CountEffect(int effect) const {
 }
 
 void HeadlessDriver::Start(int gameIndex, uint32_t seed) {
-    SeedRandom(seed);
+    state.random.Seed(seed);
     state.gameIndex = gameIndex;
     state.now = time;
     StartGame(state, services);

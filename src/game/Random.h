@@ -1,6 +1,8 @@
-// The program's one random generator: 15-bit draws (0..32767), seeded once by the
-// application at start. Every random choice of the game (pieces, colours, bonus places,
-// backgrounds, menu decorations, the tune playlist) draws from it.
+// The game's random generator: 15-bit draws (0..32767) of a linear congruential generator,
+// seeded by the application at start. A game owns one (GameState::random) and every random
+// choice made for it (pieces, colours, bonus places, backgrounds, menu decorations, the
+// tune playlist) draws from it, so a test seeds the game it plays and two games never
+// share draws.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +12,27 @@ namespace lumora {
 // Largest value a raw draw can give.
 constexpr int kRandomMax = 32767;
 
-// Restarts the generator from the given seed (the game uses ten times the tick count).
-void SeedRandom(uint32_t seed);
+class RandomSource {
+public:
+    // Started from 1 like the C library's generator.
+    explicit RandomSource(uint32_t seed = 1) : state_(seed) {}
 
-// The generator's inner state; SeedRandom(RandomState()) continues the same sequence.
-uint32_t RandomState();
+    // Restarts the generator from the given seed (the game uses ten times the tick count).
+    void Seed(uint32_t seed) { state_ = seed; }
 
-// One raw draw in 0..32767.
-int RandomDraw();
+    // The generator's inner state; Seed(State()) continues the same sequence.
+    uint32_t State() const { return state_; }
 
-// A uniform integer in [lo, hi]: lo + floor((r / 32767) * (hi + 1)) in single precision,
-// drawn again while the result lies outside [lo, hi]. A range with hi < lo gives lo
-// (it could never be met and would draw for ever).
-int RandomInt(int lo, int hi);
+    // One raw draw in 0..32767.
+    int Draw();
+
+    // A uniform integer in [lo, hi]: lo + floor((r / 32767) * (hi + 1)) in single precision,
+    // drawn again while the result lies outside [lo, hi]. A range with hi < lo gives lo
+    // (it could never be met and would draw for ever).
+    int Int(int lo, int hi);
+
+private:
+    uint32_t state_;
+};
 
 }  // namespace lumora

@@ -48,7 +48,7 @@ void StartGame(GameState& g, GameServices& services) {
     g.piece.cellCount = (g.kind == GameKind::Classic) ? 4 : 3;
     PlaySound(services, EffectGameStart);
     services.SetScreenState(ScreenState::Playing);
-    g.backgroundIndex = RandomInt(0, 2);
+    g.backgroundIndex = g.random.Int(0, 2);
     g.startTime = g.lastFallTime = g.now;
     g.score = 0;
     g.lines = 0;
@@ -90,7 +90,7 @@ bool UpdateGame(GameState& g, GameServices& services, float time) {
         if (services.AddScore(static_cast<uint32_t>(g.score > 0 ? g.score : 0))) {
             services.SetScreenState(ScreenState::HighScores);
         } else {
-            g.backgroundIndex = RandomInt(0, 2);
+            g.backgroundIndex = g.random.Int(0, 2);
             services.SetScreenState(ScreenState::MainMenu);
         }
     }

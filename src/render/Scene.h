@@ -13,7 +13,8 @@
 // Render reads the game state and writes only what the drawing may write: the animation
 // progress of the glass cells (the animation step runs inside the glass drawing, so the
 // game moves on exactly as a headless driver's AdvanceAnimations would move it), the
-// piece's cell count behind the menus, and pieceScreenX.
+// piece's cell count behind the menus, pieceScreenX, and the draws the menu decorations
+// take from the game's generator.
 #pragma once
 
 #include <cstdint>

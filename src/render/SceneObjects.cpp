@@ -205,8 +205,8 @@ void DrawMenuDecorations(SceneContext& c, MenuDecoration (&decorations)[2]) {
         const float f = 2.0f * t + 15.0f * static_cast<float>(e);
         d.y = 15.0f - (f - 30.0f * std::trunc(f / 30.0f));
         if (d.previousY < d.y) {  // wrapped to the top: a new look for the next pass
-            d.kind = RandomInt(1, 9);
-            d.colour = RandomInt(0, 6);
+            d.kind = c.game.random.Int(1, 9);
+            d.colour = c.game.random.Int(0, 6);
         }
         d.previousY = d.y;
         if (d.kind >= 1 && d.kind <= 7) {

@@ -96,7 +96,7 @@ public:
         musicPlaying = false;
     }
     bool IsMusicPlaying() override { return musicPlaying; }
-    void PlayNextTune(bool musicOn) override {
+    void PlayNextTune(bool musicOn, RandomSource&) override {
         calls.push_back(musicOn ? "PlayNextTune on" : "PlayNextTune off");
     }
     void ClearPlaylist() override { calls.push_back("ClearPlaylist"); }

@@ -11,11 +11,11 @@ namespace {
 using namespace test;
 
 // Seeds the generator with the first seed whose coming draws satisfy the predicate.
-void SeedWhere(const std::function<bool()>& coming) {
+void SeedWhere(RandomSource& random, const std::function<bool(RandomSource&)>& coming) {
     for (uint32_t seed = 1; seed < 100000; ++seed) {
-        SeedRandom(seed);
-        if (coming()) {
-            SeedRandom(seed);
+        random.Seed(seed);
+        if (coming(random)) {
+            random.Seed(seed);
             return;
         }
     }
@@ -36,7 +36,7 @@ struct BonusFixture : PlayFixture {
 
 TEST(BonusCells, FirstRollsAtSecondsElevenAndNinetyOne) {
     BonusFixture f;
-    SeedWhere([] { return true; });
+    SeedWhere(f.g.random, [](RandomSource&) { return true; });
     f.At(10);
     EXPECT_EQ(f.Points().timer, 0);
     f.At(11);
@@ -55,13 +55,13 @@ TEST(BonusCells, FirstRollsAtSecondsElevenAndNinetyOne) {
 
 TEST(BonusCells, FailedChanceStillRestartsTheInterval) {
     BonusFixture f;
-    SeedWhere([] { return RandomInt(1, 3) != 1; });
+    SeedWhere(f.g.random, [](RandomSource& r) { return r.Int(1, 3) != 1; });
     f.At(11);
     EXPECT_FALSE(f.Points().active);
     EXPECT_EQ(f.Points().timer, 11);
     f.At(21);
     EXPECT_EQ(f.Points().timer, 11);
-    SeedWhere([] { return RandomInt(1, 3) == 1; });
+    SeedWhere(f.g.random, [](RandomSource& r) { return r.Int(1, 3) == 1; });
     f.At(22);
     EXPECT_TRUE(f.Points().active);
     EXPECT_EQ(f.Points().timer, 22);
@@ -71,26 +71,25 @@ TEST(BonusCells, FailedChanceStillRestartsTheInterval) {
 TEST(BonusCells, TenRejectedTriesInAFullGlassLeaveItInactive) {
     BonusFixture f;
     for (int y = 3; y <= 20; ++y) SettleRow(f.g, y);
-    SeedWhere([] { return RandomInt(1, 3) == 1; });
+    SeedWhere(f.g.random, [](RandomSource& r) { return r.Int(1, 3) == 1; });
     // The draws one successful chance and ten tries of (column, row) take.
-    const uint32_t start = RandomState();
-    RandomInt(1, 3);
+    RandomSource replay = f.g.random;
+    replay.Int(1, 3);
     for (int t = 0; t < 10; ++t) {
-        RandomInt(1, 12);
-        RandomInt(3, 20);
+        replay.Int(1, 12);
+        replay.Int(3, 20);
     }
-    const uint32_t afterTenTries = RandomState();
-    SeedRandom(start);
+    const uint32_t afterTenTries = replay.State();
     f.At(11);
     EXPECT_FALSE(f.Points().active);
     EXPECT_EQ(f.Points().timer, 11);
-    EXPECT_EQ(RandomState(), afterTenTries);
+    EXPECT_EQ(f.g.random.State(), afterTenTries);
     EXPECT_TRUE(f.sv.effects.empty());
 }
 
 TEST(BonusCells, PlacedCellExpiresElevenSecondsLater) {
     BonusFixture f;
-    SeedWhere([] { return RandomInt(1, 3) == 1; });
+    SeedWhere(f.g.random, [](RandomSource& r) { return r.Int(1, 3) == 1; });
     f.Points().timer = 9;
     f.At(20);
     ASSERT_TRUE(f.Points().active);
@@ -105,15 +104,15 @@ TEST(BonusCells, PlacedCellExpiresElevenSecondsLater) {
 
 TEST(BonusCells, NeverPlacedOnTheOtherBonusCell) {
     int firstX = 0, firstY = 0, secondX = 0, secondY = 0;
-    SeedWhere([&] {
-        if (RandomInt(1, 2) != 1) return false;
-        firstX = RandomInt(1, 12);
-        firstY = RandomInt(3, 20);
-        secondX = RandomInt(1, 12);
-        secondY = RandomInt(3, 20);
+    BonusFixture f;
+    SeedWhere(f.g.random, [&](RandomSource& r) {
+        if (r.Int(1, 2) != 1) return false;
+        firstX = r.Int(1, 12);
+        firstY = r.Int(3, 20);
+        secondX = r.Int(1, 12);
+        secondY = r.Int(3, 20);
         return firstX != secondX || firstY != secondY;
     });
-    BonusFixture f;
     f.Points() = BonusCell{true, firstX, firstY, 85};
     f.At(91);
     ASSERT_TRUE(f.Clear().active);

@@ -10,7 +10,7 @@ using namespace test;
 
 TEST(ClassicPiece, NextPieceNeverRepeatsKindOrColour) {
     GameState g;
-    SeedRandom(4242);
+    g.random.Seed(4242);
     ChooseClassicPiece(g);  // first piece: both drawn freely
     for (int n = 0; n < 2000; ++n) {
         const int prevNextKind = g.nextKind, prevNextColour = g.nextColour;

@@ -11,28 +11,28 @@ namespace {
 TEST(Random, FollowsTheScalingFormulaAndRedrawsOutOfRange) {
     const struct { int lo, hi; } ranges[] = {{0, 2}, {1, 7}, {0, 6}, {1, 12}, {3, 20}, {5, 5}, {0, 0}};
     for (const auto& r : ranges) {
-        SeedRandom(12345u + static_cast<uint32_t>(r.lo * 31 + r.hi));
+        RandomSource random(12345u + static_cast<uint32_t>(r.lo * 31 + r.hi));
         for (int n = 0; n < 500; ++n) {
             // Replay the draws the formula makes, from the same state.
-            const uint32_t state = RandomState();
+            const uint32_t state = random.State();
             int expected;
             do {
-                const float u = static_cast<float>(RandomDraw()) / 32767.0f;
+                const float u = static_cast<float>(random.Draw()) / 32767.0f;
                 expected = r.lo + static_cast<int>(std::floor(u * static_cast<float>(r.hi + 1)));
             } while (expected < r.lo || expected > r.hi);
-            const uint32_t after = RandomState();
-            SeedRandom(state);
-            ASSERT_EQ(RandomInt(r.lo, r.hi), expected) << r.lo << ".." << r.hi;
-            ASSERT_EQ(RandomState(), after) << "the same number of draws";
+            const uint32_t after = random.State();
+            random.Seed(state);
+            ASSERT_EQ(random.Int(r.lo, r.hi), expected) << r.lo << ".." << r.hi;
+            ASSERT_EQ(random.State(), after) << "the same number of draws";
         }
     }
 }
 
 TEST(Random, DrawsAre15BitAndReachEveryValueOfARange) {
-    SeedRandom(7);
+    RandomSource random(7);
     int lowest = 1 << 30, highest = -1;
     for (int i = 0; i < 200000; ++i) {
-        const int r = RandomDraw();
+        const int r = random.Draw();
         lowest = std::min(lowest, r);
         highest = std::max(highest, r);
     }
@@ -41,21 +41,34 @@ TEST(Random, DrawsAre15BitAndReachEveryValueOfARange) {
     EXPECT_GT(highest, 32000);
 
     std::map<int, int> seen;
-    for (int i = 0; i < 7000; ++i) ++seen[RandomInt(1, 7)];
+    for (int i = 0; i < 7000; ++i) ++seen[random.Int(1, 7)];
     ASSERT_EQ(seen.size(), 7u);
     EXPECT_EQ(seen.begin()->first, 1);
     EXPECT_EQ(seen.rbegin()->first, 7);
     for (const auto& [value, count] : seen) EXPECT_GT(count, 800) << value;
 }
 
+// An unseeded generator starts where the C library's rand() starts, and a seed restarts it.
+TEST(Random, StartsLikeTheCLibraryGenerator) {
+    const int firstDraws[] = {41, 18467, 6334, 26500, 19169};
+    RandomSource fresh;
+    RandomSource seeded(12345);
+    seeded.Draw();
+    seeded.Seed(1);
+    for (int expected : firstDraws) {
+        EXPECT_EQ(fresh.Draw(), expected);
+        EXPECT_EQ(seeded.Draw(), expected);
+    }
+}
+
 TEST(Random, SameSeedSameSequenceAndEmptyRangeTerminates) {
-    SeedRandom(99);
-    const int a = RandomDraw(), b = RandomDraw();
-    SeedRandom(99);
-    EXPECT_EQ(RandomDraw(), a);
-    EXPECT_EQ(RandomDraw(), b);
+    RandomSource random(99);
+    const int a = random.Draw(), b = random.Draw();
+    random.Seed(99);
+    EXPECT_EQ(random.Draw(), a);
+    EXPECT_EQ(random.Draw(), b);
     // A range with no value (a playlist with no candidate) gives lo instead of hanging.
-    EXPECT_EQ(RandomInt(0, -1), 0);
+    EXPECT_EQ(random.Int(0, -1), 0);
 }
 
 }  // namespace

@@ -30,6 +30,48 @@ bool SpawnPlaceTaken(const GameState& g) {
     return false;
 }
 
+// Each game draws from its own generator: a game played beside another, frame for frame,
+// goes exactly as the same game played alone.
+TEST(TwoGames, PlayedSideBySideEachGoesAsItWouldAlone) {
+    struct Trace {
+        std::vector<int> pieces;
+        int score = 0;
+        int settled = 0;
+    };
+    auto record = [](HeadlessDriver& d, Trace& t) {
+        const int kind = d.state.curKind * 10 + d.state.curColour;
+        if (t.pieces.empty() || t.pieces.back() != kind) t.pieces.push_back(kind);
+        t.score = d.state.score;
+        t.settled = d.state.glass.settledCells.count();
+    };
+    const int frames = 60 * 120;
+    HeadlessDriver alone;
+    alone.Start(1, 31);
+    Trace aloneTrace;
+    for (int f = 0; f < frames; ++f) {
+        alone.SetKey(VK_DOWN, f % 90 > 60);
+        alone.Frame();
+        record(alone, aloneTrace);
+    }
+
+    HeadlessDriver first, second;
+    first.Start(1, 31);
+    second.Start(3, 32);
+    Trace firstTrace, secondTrace;
+    for (int f = 0; f < frames; ++f) {
+        first.SetKey(VK_DOWN, f % 90 > 60);
+        second.SetKey(VK_LEFT, f % 50 < 10);
+        first.Frame();
+        second.Frame();
+        record(first, firstTrace);
+        record(second, secondTrace);
+    }
+    ASSERT_GE(aloneTrace.pieces.size(), 5u);
+    EXPECT_EQ(firstTrace.pieces, aloneTrace.pieces);
+    EXPECT_EQ(firstTrace.score, aloneTrace.score);
+    EXPECT_EQ(firstTrace.settled, aloneTrace.settled);
+}
+
 class WholeGame : public ::testing::TestWithParam<int> {};
 
 TEST_P(WholeGame, ScriptedPlayerPlaysToTheBlockedSpawn) {

@@ -283,7 +283,7 @@ TEST(GlassDrawing, NextPiecePreviewInTheGlassOrientation) {
 
 TEST(GlassDrawing, MenuDecorationsFallAndTakeNewLooksOnlyWhenTheyWrap) {
     SceneRig rig;
-    SeedRandom(7);
+    rig.game.random.Seed(7);
     MenuDecoration decorations[2];
     rig.game.piece.cellCount = 3;
     SceneContext c = rig.Context(ScreenState::MainMenu);
