@@ -3,10 +3,8 @@
 #include <memory>
 
 #include "app/GameProgram.h"
-#include "files/GamePath.h"
 
 int main() {
-    SetGameFolder("");
     auto program = std::make_unique<lumora::GameProgram>();
     return program->Main();
 }

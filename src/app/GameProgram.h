@@ -1,10 +1,12 @@
 // The program's long-lived objects in one place, built at the start of main in this order
-// and destroyed in the reverse one: the six menus, the high-score tables, the application,
-// the MIDI player and the sprite manager.
+// and destroyed in the reverse one: the files context of the game folder (the current
+// directory), the six menus, the high-score tables, the application, the MIDI player and
+// the sprite manager.
 #pragma once
 
 #include "app/Game_Application.h"
 #include "audio/Midi.h"
+#include "files/GamePath.h"
 #include "files/Scores.h"
 #include "ui/Menu.h"
 #include "ui/SpriteManager.h"
@@ -20,6 +22,7 @@ public:
     // Create, then Run; 0 when Create fails, else what Run returns.
     int Main();
 
+    FilesContext files;  // the game plays in the current directory, which holds its files
     CMenu mainMenu;
     CMenu optionsMenu;
     CMenu selectGameMenu;

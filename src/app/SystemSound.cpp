@@ -23,10 +23,10 @@ public:
     void FreeSampleManager() override { samples_.FreeMusicManager(); }
     MenuSounds& Menus() override { return samples_; }
 
-    void InitEffects() override { lumora::InitEffects(backend_); }
-    void LoadEffect(const char* file) override { lumora::LoadEffect(file); }
-    void PlayEffect(int effect) override { lumora::PlayEffect(effect, 0); }
-    void FreeEffects() override { lumora::FreeEffects(); }
+    void InitEffects() override { effects_.InitEffects(backend_); }
+    void LoadEffect(const char* file) override { effects_.LoadEffect(file); }
+    void PlayEffect(int effect) override { effects_.PlayEffect(effect, 0); }
+    void FreeEffects() override { effects_.FreeEffects(); }
 
     void InitMidi() override { midi_.InitMidi(backend_); }
     void AddTune(const char* file) override { midi_.AddTune(file); }
@@ -39,9 +39,11 @@ public:
     void CloseMidi() override { midi_.CloseMidi(); }
 
 private:
-    // Declared first: the mixer outlives the sample manager that plays through it.
+    // Declared first: the mixer outlives the sample manager and the effect table that play
+    // through it.
     SdlAudioBackend backend_;
     COggManager samples_;
+    CEffects effects_;  // the game's effect table
     CMidi& midi_;
 };
 

@@ -1,57 +1,32 @@
 #include "audio/Effects.h"
 
-#include <array>
-
-#include "audio/WaveFile.h"
 #include "files/GamePath.h"
 
 namespace lumora {
 
-namespace {
+CEffects::~CEffects() { FreeEffects(); }
 
-struct EffectSlot {
-    WaveClip clip;
-    SoundHandle sound = 0;  // the mixer's copy; 0 while the sound is not ready
-};
-
-// The module's one effect table, numbers 1..100 in slots 0..99.
-struct EffectTable {
-    EffectBackend* backend = nullptr;
-    bool initialised = false;  // set only when the sound device started
-    int count = 0;             // load attempts so far
-    std::array<EffectSlot, kMaxEffects> slots;
-};
-
-EffectTable& Table() {
-    static EffectTable table;
-    return table;
+bool CEffects::Ready(int n) const {
+    return initialised_ && n >= 1 && n <= count_ && slots_[n - 1].sound != 0;
 }
 
-bool Ready(const EffectTable& t, int n) {
-    return t.initialised && n >= 1 && n <= t.count && t.slots[n - 1].sound != 0;
-}
-
-}  // namespace
-
-int InitEffects(EffectBackend& backend) {
+int CEffects::InitEffects(EffectBackend& backend) {
     FreeEffects();
-    EffectTable& t = Table();
     if (!backend.OpenDevice()) return 1;
-    t.backend = &backend;
-    t.initialised = true;
+    backend_ = &backend;
+    initialised_ = true;
     return 0;
 }
 
-bool LoadEffect(const char* file) {
-    EffectTable& t = Table();
-    if (!t.initialised || t.count >= kMaxEffects) return false;
+bool CEffects::LoadEffect(const char* file) {
+    if (!initialised_ || count_ >= kMaxEffects) return false;
     // The attempt takes its number whether or not the file loads.
-    EffectSlot& slot = t.slots[t.count++];
+    EffectSlot& slot = slots_[count_++];
     if (file == nullptr) return false;
     if (!ReadWaveFile(ResolveGamePath(file), slot.clip)) return false;
     if (IsPlayablePcm(slot.clip.format))
-        slot.sound = t.backend->CreateEffect(slot.clip.format, slot.clip.data.data(),
-                                             slot.clip.dataSize);
+        slot.sound = backend_->CreateEffect(slot.clip.format, slot.clip.data.data(),
+                                            slot.clip.dataSize);
     if (slot.sound == 0) {
         slot.clip = WaveClip{};
         return false;
@@ -59,39 +34,34 @@ bool LoadEffect(const char* file) {
     return true;
 }
 
-bool PlayEffect(int n, unsigned playFlags) {
-    EffectTable& t = Table();
-    if (!t.initialised) return false;
+bool CEffects::PlayEffect(int n, unsigned playFlags) {
+    if (!initialised_) return false;
     StopEffect(n);
-    if (!Ready(t, n)) return false;
-    return t.backend->PlayEffectChannel(n, t.slots[n - 1].sound, (playFlags & 1u) != 0);
+    if (!Ready(n)) return false;
+    return backend_->PlayEffectChannel(n, slots_[n - 1].sound, (playFlags & 1u) != 0);
 }
 
-bool StopEffect(int n) {
-    EffectTable& t = Table();
+bool CEffects::StopEffect(int n) {
     // A number whose file did not load has nothing to stop.
-    if (!Ready(t, n)) return false;
-    t.backend->StopEffectChannel(n);
+    if (!Ready(n)) return false;
+    backend_->StopEffectChannel(n);
     return true;
 }
 
-void FreeEffects() {
-    EffectTable& t = Table();
-    if (t.initialised) {
-        for (int n = 1; n <= t.count; ++n) {
-            EffectSlot& slot = t.slots[n - 1];
+void CEffects::FreeEffects() {
+    if (initialised_) {
+        for (int n = 1; n <= count_; ++n) {
+            EffectSlot& slot = slots_[n - 1];
             if (slot.sound == 0) continue;
-            t.backend->StopEffectChannel(n);
-            t.backend->FreeEffect(slot.sound);
+            backend_->StopEffectChannel(n);
+            backend_->FreeEffect(slot.sound);
         }
-        t.backend->CloseDevice();
+        backend_->CloseDevice();
     }
-    for (EffectSlot& slot : t.slots) slot = EffectSlot{};
-    t.count = 0;
-    t.initialised = false;
-    t.backend = nullptr;
+    for (EffectSlot& slot : slots_) slot = EffectSlot{};
+    count_ = 0;
+    initialised_ = false;
+    backend_ = nullptr;
 }
-
-int EffectCount() { return Table().count; }
 
 }  // namespace lumora

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_folder;
+FilesContext* g_current = nullptr;  // the latest context made that still lives
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -40,17 +41,32 @@ std::string FindIgnoringCase(const fs::path& dir, const std::string& name) {
 
 }  // namespace
 
-void SetGameFolder(const std::string& dir) { g_folder = dir; }
+FilesContext::FilesContext(std::string folder) : folder_(std::move(folder)), previous_(g_current) {
+    g_current = this;
+}
 
-const std::string& GameFolder() { return g_folder; }
+FilesContext::~FilesContext() {
+    if (g_current == this) g_current = previous_;
+}
+
+FilesContext& FilesContext::Current() {
+    if (g_current != nullptr) return *g_current;
+    static FilesContext currentDirectory;  // made last of all, so it stays the fallback
+    return currentDirectory;
+}
+
+void SetGameFolder(const std::string& dir) { FilesContext::Current().SetFolder(dir); }
+
+const std::string& GameFolder() { return FilesContext::Current().Folder(); }
 
 std::string ResolveGamePath(const std::string& gameName) {
     std::string name = gameName;
     std::replace(name.begin(), name.end(), '\\', '/');
 
+    const std::string& folder = GameFolder();
     const bool absolute = !name.empty() && name[0] == '/';
-    fs::path base = absolute ? fs::path("/") : fs::path(g_folder);
-    fs::path exact = absolute ? fs::path(name) : (g_folder.empty() ? fs::path(name) : base / name);
+    fs::path base = absolute ? fs::path("/") : fs::path(folder);
+    fs::path exact = absolute ? fs::path(name) : (folder.empty() ? fs::path(name) : base / name);
 
     std::error_code ec;
     if (fs::exists(exact, ec)) return exact.string();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "files/Config.h"
@@ -93,19 +94,33 @@ struct LanguageCache {
     }
 };
 
-std::string g_languageName;
-LanguageCache g_cache;
+}  // namespace
+
+// The language of a files context: its name and the parse of language.ini.
+struct LanguageState {
+    std::string name;
+    LanguageCache cache;
+};
+
+namespace {
+
+LanguageState& State() {
+    std::shared_ptr<LanguageState>& state = FilesContext::Current().Language();
+    if (!state) state = std::make_shared<LanguageState>();
+    return *state;
+}
 
 }  // namespace
 
 void SetLanguageName(const char* name) {
-    g_languageName.assign(name ? name : "");
-    if (g_languageName.size() > kIniMaxValue) g_languageName.resize(kIniMaxValue);
-    g_cache.language = ini::FoldCase(g_languageName);
-    g_cache.SelectLanguage();
+    LanguageState& state = State();
+    state.name.assign(name ? name : "");
+    if (state.name.size() > kIniMaxValue) state.name.resize(kIniMaxValue);
+    state.cache.language = ini::FoldCase(state.name);
+    state.cache.SelectLanguage();
 }
 
-const char* GetLanguageName() { return g_languageName.c_str(); }
+const char* GetLanguageName() { return State().name.c_str(); }
 
 void InitLanguageFromConfig() {
     char name[kIniMaxValue + 1];
@@ -117,13 +132,15 @@ void InitLanguageFromConfig() {
 }
 
 const char* LanguageString(const char* key) {
-    if (g_languageName.empty()) {
+    LanguageState& state = State();
+    LanguageCache& cache = state.cache;
+    if (state.name.empty()) {
         WriteLog("Warning: language not defined in 'config.ini'");
         return "";
     }
     if (!key) return "";
-    if (!g_cache.Fresh()) g_cache.Reload();
-    if (!g_cache.keys) return "";
+    if (!cache.Fresh()) cache.Reload();
+    if (!cache.keys) return "";
 
     // Key names ignore letter case and the blanks around them, as in the file.
     const char* begin = key;
@@ -131,14 +148,14 @@ const char* LanguageString(const char* key) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
     while (begin < end && blank(*begin)) ++begin;
     while (end > begin && blank(end[-1])) --end;
-    std::string& folded = g_cache.foldedKey;
+    std::string& folded = cache.foldedKey;
     folded.assign(begin, end);
     for (char& c : folded)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 
-    auto it = g_cache.keys->find(folded);
-    if (it == g_cache.keys->end() || it->second.empty()) return "";
+    auto it = cache.keys->find(folded);
+    if (it == cache.keys->end() || it->second.empty()) return "";
     const std::string& value = it->second;
-    g_cache.result.assign(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue);
-    return g_cache.result.c_str();
+    cache.result.assign(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue);
+    return cache.result.c_str();
 }

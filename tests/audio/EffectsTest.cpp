@@ -12,7 +12,7 @@ namespace {
 class EffectsTest : public GameFolderTest {
 protected:
     void TearDown() override {
-        FreeEffects();
+        effects_.FreeEffects();
         GameFolderTest::TearDown();
     }
     // Lays out the seven effect files, file i at rate 8000 + i so each is recognisable,
@@ -34,6 +34,7 @@ protected:
         return static_cast<SoundHandle>(std::stoul(c.substr(c.rfind(' ') + 1)));
     }
     RecordingAudio audio_;
+    CEffects effects_;
 };
 
 }  // namespace
@@ -45,10 +46,10 @@ TEST_F(EffectsTest, LoadsTheSevenFilesInTheirOrder) {
     for (int i = 0; i < kEffectFileCount; ++i) EXPECT_STREQ(kEffectFiles[i], expected[i]);
 
     PutEffectFiles();
-    ASSERT_EQ(InitEffects(audio_), 0);
-    for (const char* f : kEffectFiles) EXPECT_TRUE(LoadEffect(f)) << f;
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    for (const char* f : kEffectFiles) EXPECT_TRUE(effects_.LoadEffect(f)) << f;
     for (int n = EffectGameStart; n <= EffectLevelUp; ++n) {
-        ASSERT_TRUE(PlayEffect(n)) << n;
+        ASSERT_TRUE(effects_.PlayEffect(n)) << n;
         EXPECT_EQ(audio_.calls.back().substr(0, 7), "play " + std::to_string(n) + " ");
         EXPECT_EQ(RateOf(LastPlayed()), 8000u + static_cast<uint32_t>(n - 1)) << n;
     }
@@ -56,16 +57,16 @@ TEST_F(EffectsTest, LoadsTheSevenFilesInTheirOrder) {
 
 TEST_F(EffectsTest, MissingFileKeepsItsNumberAndStaysSilent) {
     PutEffectFiles("Sound\\fall.wav");
-    ASSERT_EQ(InitEffects(audio_), 0);
-    for (const char* f : kEffectFiles) LoadEffect(f);
-    EXPECT_EQ(EffectCount(), 7);
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    for (const char* f : kEffectFiles) effects_.LoadEffect(f);
+    EXPECT_EQ(effects_.EffectCount(), 7);
 
     audio_.calls.clear();
-    EXPECT_FALSE(PlayEffect(EffectLanded));
-    EXPECT_FALSE(StopEffect(EffectLanded));
+    EXPECT_FALSE(effects_.PlayEffect(EffectLanded));
+    EXPECT_FALSE(effects_.StopEffect(EffectLanded));
     EXPECT_TRUE(audio_.calls.empty());  // a silent number does nothing at all
     for (int n = EffectGameOver; n <= EffectLevelUp; ++n) {
-        ASSERT_TRUE(PlayEffect(n));
+        ASSERT_TRUE(effects_.PlayEffect(n));
         EXPECT_EQ(RateOf(LastPlayed()), 8000u + static_cast<uint32_t>(n - 1)) << n;
     }
 }
@@ -74,25 +75,25 @@ TEST_F(EffectsTest, BadFilesTakeANumberToo) {
     Put("Sound/broken.wav", SquareWave(8000, 100).substr(0, 60));  // cut short
     Put("Sound/float.wav", Riff(Chunk("fmt ", FmtBody(3, 1, 8000, 32)) + Chunk("data", "abcd")));
     Put("Sound/good.wav", SquareWave(11025, 100));
-    ASSERT_EQ(InitEffects(audio_), 0);
-    EXPECT_FALSE(LoadEffect("Sound\\broken.wav"));
-    EXPECT_FALSE(LoadEffect("Sound\\float.wav"));
-    EXPECT_TRUE(LoadEffect("Sound\\good.wav"));
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    EXPECT_FALSE(effects_.LoadEffect("Sound\\broken.wav"));
+    EXPECT_FALSE(effects_.LoadEffect("Sound\\float.wav"));
+    EXPECT_TRUE(effects_.LoadEffect("Sound\\good.wav"));
     EXPECT_EQ(audio_.CallsStarting("create").size(), 1u);
-    EXPECT_FALSE(PlayEffect(1));
-    EXPECT_FALSE(PlayEffect(2));
-    EXPECT_TRUE(PlayEffect(3));
+    EXPECT_FALSE(effects_.PlayEffect(1));
+    EXPECT_FALSE(effects_.PlayEffect(2));
+    EXPECT_TRUE(effects_.PlayEffect(3));
     EXPECT_EQ(RateOf(LastPlayed()), 11025u);
 }
 
 TEST_F(EffectsTest, ReplayRestartsOnItsOwnChannelWhileOthersMix) {
     PutEffectFiles();
-    ASSERT_EQ(InitEffects(audio_), 0);
-    for (const char* f : kEffectFiles) LoadEffect(f);
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    for (const char* f : kEffectFiles) effects_.LoadEffect(f);
     audio_.calls.clear();
-    ASSERT_TRUE(PlayEffect(EffectBonusShown));
-    ASSERT_TRUE(PlayEffect(EffectBonusShown));
-    ASSERT_TRUE(PlayEffect(EffectRemoved));
+    ASSERT_TRUE(effects_.PlayEffect(EffectBonusShown));
+    ASSERT_TRUE(effects_.PlayEffect(EffectBonusShown));
+    ASSERT_TRUE(effects_.PlayEffect(EffectRemoved));
     const auto plays = audio_.CallsStarting("play");
     ASSERT_EQ(plays.size(), 3u);
     // Each play first silences its own channel only: sound 5 is cut and started again,
@@ -104,61 +105,76 @@ TEST_F(EffectsTest, ReplayRestartsOnItsOwnChannelWhileOthersMix) {
     EXPECT_EQ(plays[0].substr(0, 7), "play 5 ");
     EXPECT_EQ(plays[2].substr(0, 7), "play 2 ");
 
-    EXPECT_TRUE(PlayEffect(EffectLevelUp, 1));
+    EXPECT_TRUE(effects_.PlayEffect(EffectLevelUp, 1));
     EXPECT_EQ(audio_.calls.back().substr(audio_.calls.back().size() - 4), "loop");
-    EXPECT_TRUE(StopEffect(EffectLevelUp));
+    EXPECT_TRUE(effects_.StopEffect(EffectLevelUp));
     EXPECT_EQ(audio_.calls.back(), "stop 7");
 }
 
 TEST_F(EffectsTest, NumbersOutsideTheLoadedOnesDoNothing) {
     PutEffectFiles();
-    ASSERT_EQ(InitEffects(audio_), 0);
-    for (const char* f : kEffectFiles) LoadEffect(f);
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    for (const char* f : kEffectFiles) effects_.LoadEffect(f);
     audio_.calls.clear();
     for (int n : {0, -1, 8, 100, 101}) {
-        EXPECT_FALSE(PlayEffect(n)) << n;
-        EXPECT_FALSE(StopEffect(n)) << n;
+        EXPECT_FALSE(effects_.PlayEffect(n)) << n;
+        EXPECT_FALSE(effects_.StopEffect(n)) << n;
     }
     EXPECT_TRUE(audio_.calls.empty());
 }
 
 TEST_F(EffectsTest, HundredAttemptsAtMost) {
-    ASSERT_EQ(InitEffects(audio_), 0);
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
     Put("Sound/good.wav", SquareWave(8000, 100));
-    for (int i = 0; i < kMaxEffects - 1; ++i) LoadEffect("Sound\\missing.wav");
-    EXPECT_TRUE(LoadEffect("Sound\\good.wav"));  // number 100
-    EXPECT_EQ(EffectCount(), 100);
-    EXPECT_FALSE(LoadEffect("Sound\\good.wav"));
-    EXPECT_EQ(EffectCount(), 100);
-    EXPECT_TRUE(PlayEffect(100));
+    for (int i = 0; i < kMaxEffects - 1; ++i) effects_.LoadEffect("Sound\\missing.wav");
+    EXPECT_TRUE(effects_.LoadEffect("Sound\\good.wav"));  // number 100
+    EXPECT_EQ(effects_.EffectCount(), 100);
+    EXPECT_FALSE(effects_.LoadEffect("Sound\\good.wav"));
+    EXPECT_EQ(effects_.EffectCount(), 100);
+    EXPECT_TRUE(effects_.PlayEffect(100));
     EXPECT_EQ(audio_.calls.back().substr(0, 9), "play 100 ");
 }
 
 TEST_F(EffectsTest, NoSoundDeviceMeansSilenceAndNoCalls) {
     PutEffectFiles();
     audio_.deviceAvailable = false;
-    EXPECT_EQ(InitEffects(audio_), 1);
+    EXPECT_EQ(effects_.InitEffects(audio_), 1);
     audio_.calls.clear();
-    for (const char* f : kEffectFiles) EXPECT_FALSE(LoadEffect(f));
-    EXPECT_FALSE(PlayEffect(1));
-    EXPECT_FALSE(StopEffect(1));
-    FreeEffects();
+    for (const char* f : kEffectFiles) EXPECT_FALSE(effects_.LoadEffect(f));
+    EXPECT_FALSE(effects_.PlayEffect(1));
+    EXPECT_FALSE(effects_.StopEffect(1));
+    effects_.FreeEffects();
     EXPECT_TRUE(audio_.calls.empty());
 }
 
 TEST_F(EffectsTest, FreeReleasesEverySoundAndTheDevice) {
     PutEffectFiles("Sound\\bonus.wav");
-    ASSERT_EQ(InitEffects(audio_), 0);
-    for (const char* f : kEffectFiles) LoadEffect(f);
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    for (const char* f : kEffectFiles) effects_.LoadEffect(f);
     EXPECT_EQ(audio_.sounds.size(), 6u);
     EXPECT_EQ(audio_.holds, 1);
-    FreeEffects();
+    effects_.FreeEffects();
     EXPECT_TRUE(audio_.sounds.empty());
     EXPECT_EQ(audio_.holds, 0);
     audio_.calls.clear();
-    EXPECT_FALSE(PlayEffect(1));
+    EXPECT_FALSE(effects_.PlayEffect(1));
     EXPECT_TRUE(audio_.calls.empty());
     // A new start begins numbering afresh.
-    ASSERT_EQ(InitEffects(audio_), 0);
-    EXPECT_EQ(EffectCount(), 0);
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    EXPECT_EQ(effects_.EffectCount(), 0);
+}
+
+// Each table numbers and plays its own sounds.
+TEST_F(EffectsTest, EachTableKeepsItsOwnSounds) {
+    PutEffectFiles();
+    RecordingAudio otherAudio;
+    CEffects other;
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    ASSERT_EQ(other.InitEffects(otherAudio), 0);
+    for (const char* f : kEffectFiles) effects_.LoadEffect(f);
+    EXPECT_EQ(effects_.EffectCount(), 7);
+    EXPECT_EQ(other.EffectCount(), 0);
+    EXPECT_FALSE(other.PlayEffect(EffectGameStart));
+    EXPECT_TRUE(effects_.PlayEffect(EffectGameStart));
+    EXPECT_TRUE(otherAudio.CallsStarting("play ").empty());
 }

@@ -47,18 +47,18 @@ TEST_F(SdlAudioTest, EffectsAndMenuSamplesReachTheOutput) {
     Put("click.wav", SquareWave(11025, 11025 / 5));
     struct Case {
         const char* what;
-        std::function<bool(COggManager&)> play;
+        std::function<bool(COggManager&, CEffects&)> play;
         bool heard;
     } cases[] = {
-        {"effect 1", [](COggManager&) { return PlayEffect(EffectGameStart); }, true},
+        {"effect 1", [](COggManager&, CEffects& e) { return e.PlayEffect(EffectGameStart); }, true},
         {"menu sample",
-         [](COggManager& m) {
+         [](COggManager& m, CEffects&) {
              m.SetEffectsVolume(1.0f);
              return m.PlaySample(m.FindOrLoadSample("click.wav"), false, 1.0f);
          },
          true},
-        {"effect 0", [](COggManager&) { return !PlayEffect(0); }, false},
-        {"nothing", [](COggManager&) { return true; }, false},
+        {"effect 0", [](COggManager&, CEffects& e) { return !e.PlayEffect(0); }, false},
+        {"nothing", [](COggManager&, CEffects&) { return true; }, false},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -66,13 +66,14 @@ TEST_F(SdlAudioTest, EffectsAndMenuSamplesReachTheOutput) {
         RecordTo(out);
         SdlAudioBackend audio;
         COggManager manager;
+        CEffects effects;
         ASSERT_TRUE(manager.InitSampleManager(audio));
-        ASSERT_EQ(InitEffects(audio), 0) << c.what;
+        ASSERT_EQ(effects.InitEffects(audio), 0) << c.what;
         EXPECT_EQ(audio.DeviceHolds(), 2);
-        ASSERT_TRUE(LoadEffect(kEffectFiles[0]));
-        EXPECT_TRUE(c.play(manager)) << c.what;
+        ASSERT_TRUE(effects.LoadEffect(kEffectFiles[0]));
+        EXPECT_TRUE(c.play(manager, effects)) << c.what;
         std::this_thread::sleep_for(500ms);
-        FreeEffects();
+        effects.FreeEffects();
         manager.FreeMusicManager();
         EXPECT_EQ(audio.DeviceHolds(), 0);
         const int loud = LoudSamples(out);
@@ -144,17 +145,18 @@ TEST_F(SdlAudioTest, NoSoundDeviceRunsSilent) {
     SdlAudioBackend audio;
     COggManager manager;
     CMidi midi;
+    CEffects effects;
     EXPECT_TRUE(manager.InitSampleManager(audio));
-    EXPECT_EQ(InitEffects(audio), 1);
+    EXPECT_EQ(effects.InitEffects(audio), 1);
     EXPECT_FALSE(midi.InitMidi(audio));
     EXPECT_EQ(audio.DeviceHolds(), 0);
-    EXPECT_FALSE(LoadEffect(kEffectFiles[0]));
-    EXPECT_FALSE(PlayEffect(EffectGameStart));
+    EXPECT_FALSE(effects.LoadEffect(kEffectFiles[0]));
+    EXPECT_FALSE(effects.PlayEffect(EffectGameStart));
     EXPECT_EQ(manager.FindOrLoadSample("click.wav"), -1);
     EXPECT_FALSE(midi.AddTune("Sound\\music_1.mid"));
     EXPECT_FALSE(midi.PlayNextTune(true, [](int lo, int) { return lo; }));
     EXPECT_FALSE(midi.IsMusicPlaying());
     midi.CloseMidi();
-    FreeEffects();
+    effects.FreeEffects();
     manager.FreeMusicManager();
 }

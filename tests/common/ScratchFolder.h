@@ -1,11 +1,13 @@
 // A fresh folder for one test under the system's temp folder: made empty on construction,
-// optionally made the game folder (the one before is put back at the end), and removed with
-// everything in it at the end, after giving back the permissions a test may have taken away.
+// optionally made the game folder (a files context of its own, so the one before comes back
+// at the end), and removed with everything in it at the end, after giving back the
+// permissions a test may have taken away.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,13 +29,10 @@ public:
         if (mkdtemp(templ.data()) == nullptr)
             throw std::runtime_error("cannot make a scratch folder from " + templ);
         dir_ = templ;
-        if (role_ == Role::GameFolder) {
-            previous_ = ::GameFolder();
-            ::SetGameFolder(dir_);
-        }
+        if (role_ == Role::GameFolder) files_ = std::make_unique<FilesContext>(dir_);
     }
     ~ScratchFolder() {
-        if (role_ == Role::GameFolder) ::SetGameFolder(previous_);
+        files_.reset();
         namespace fs = std::filesystem;
         std::error_code ec;
         // A folder without write or search permission cannot be emptied: give them back first.
@@ -80,8 +79,8 @@ public:
 
 private:
     std::string dir_;
-    std::string previous_;
     Role role_;
+    std::unique_ptr<FilesContext> files_;  // while the folder is the game folder
 };
 
 }  // namespace lumoratest

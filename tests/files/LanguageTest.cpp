@@ -128,4 +128,23 @@ TEST_F(LanguageTest, StartWithoutConfigChoosesEnglishAndWritesIt) {
     EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\r\nName = DEUTSCH\r\n");
 }
 
+// Each files context keeps its own folder and language; the one before comes back when a
+// later one ends.
+TEST_F(LanguageTest, EachFilesContextKeepsItsFolderAndLanguage) {
+    Put("language.ini", "[ENGLISH]\r\nHello=outer\r\n");
+    SetLanguageName("ENGLISH");
+    EXPECT_STREQ(LanguageString("Hello"), "outer");
+    {
+        lumoratest::ScratchFolder inner("files-inner");
+        inner.Write("language.ini", "[DEUTSCH]\r\nHello=innen\r\n");
+        EXPECT_EQ(GameFolder(), inner.Dir());
+        EXPECT_STREQ(GetLanguageName(), "") << "a new context starts without a language";
+        SetLanguageName("DEUTSCH");
+        EXPECT_STREQ(LanguageString("Hello"), "innen");
+    }
+    EXPECT_EQ(GameFolder(), dir_);
+    EXPECT_STREQ(GetLanguageName(), "ENGLISH");
+    EXPECT_STREQ(LanguageString("Hello"), "outer");
+}
+
 }  // namespace
