@@ -107,6 +107,23 @@ wait_exit() {  # the game ends within 10 s with exit code 0
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
 }
 
+# Pixels inside a rectangle (x0 y0 x1 y1, client pixels) of a screenshot whose colour is a
+# cell's: brightest channel at least 140 and at least half of it above the darkest.
+cell_coloured_pixels() {
+  python3 - "$@" <<'EOF'
+import subprocess, sys
+image, x0, y0, x1, y1 = sys.argv[1], *map(int, sys.argv[2:6])
+raw = subprocess.run(["convert", image, "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage",
+                      "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+count = 0
+for i in range(0, len(raw) - 2, 3):
+    hi, lo = max(raw[i:i + 3]), min(raw[i:i + 3])
+    if hi >= 140 and hi - lo >= hi / 2:
+        count += 1
+print(count)
+EOF
+}
+
 # Bytes that are not silence in a recording of the disk sound driver.
 loud_bytes() {
   python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(sum(1 for b in d if b))" "$1"
@@ -150,6 +167,14 @@ diff_pixels=$(compare -metric AE "$DIR/select.png" "$DIR/play.png" null: 2>&1 | 
 echo "pixels changed by starting a game: $diff_pixels"
 [ "${diff_pixels%.*}" -gt 10000 ] 2>/dev/null || fail "the screen did not change when the game started"
 kill -0 "$PID" 2>/dev/null || fail "the game ended during play"
+
+# The started game shows cells in the glass: the first piece (sliding in or falling) is drawn
+# with the cell meshes, whose strong colours (bright and saturated, unlike the dark glass,
+# its grid and the stars behind it) fill well over a thousand pixels of the glass's inside.
+import -window "$WID" "$DIR/glass.png" 2>/dev/null || fail "no screenshot of the window"
+cell_pixels=$(cell_coloured_pixels "$DIR/glass.png" 248 31 553 561) || fail "cannot read the screenshot"
+echo "cell-coloured pixels inside the glass: $cell_pixels"
+[ "$cell_pixels" -gt 1000 ] || fail "no cells are seen in the glass"
 
 # A hard drop scores a locked piece; the game ended from the pause menu enters the
 # table, the typed name is saved with Enter.

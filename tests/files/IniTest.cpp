@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "TempGameFolder.h"
+#include "Unprivileged.h"
 
 namespace {
 
@@ -173,12 +174,18 @@ TEST_F(IniTest, WriteReplacesTheFileKeepingModeAndLinks) {
 }
 
 TEST_F(IniTest, FailedWriteLeavesTheOldFileIntact) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     Put("config.ini", "[S]\nk=1\n");
-    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-    EXPECT_FALSE(IniWriteString("config.ini", "S", "k", "2"));
-    EXPECT_FALSE(IniWriteString("other.ini", "S", "k", "2"));
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    // The file stays writable; only the folder is not.
+    const auto run = lumoratest::RunWherePermissionsBind(dir_, [&]() -> std::string {
+        if (chmod(dir_.c_str(), 0555) != 0) return "cannot make the folder read-only";
+        std::string failure;
+        if (IniWriteString("config.ini", "S", "k", "2")) failure += "the write to config.ini reported success; ";
+        if (IniWriteString("other.ini", "S", "k", "2")) failure += "the write to a new other.ini reported success; ";
+        if (chmod(dir_.c_str(), 0755) != 0) failure += "cannot make the folder writable again";
+        return failure;
+    });
+    if (!run.ran) GTEST_SKIP() << "permissions cannot be made to bind: " << run.why;
+    EXPECT_EQ(run.failure, "");
     EXPECT_EQ(Get("config.ini"), "[S]\nk=1\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"config.ini"});
 }

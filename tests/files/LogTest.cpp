@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "TempGameFolder.h"
+#include "Unprivileged.h"
 
 namespace {
 
@@ -84,13 +85,16 @@ TEST_F(LogTest, UnwritableLogIsSilentlyDropped) {
     WriteLog("lost", LogNewFile);
     EXPECT_FALSE(Exists("no-such-folder"));
     SetGameFolder(dir_);
-    if (geteuid() != 0) {
-        Put("applog.htm", "kept");
-        ASSERT_EQ(chmod(PathOf("applog.htm").c_str(), 0444), 0);
+    Put("applog.htm", "kept");
+    const auto run = lumoratest::RunWherePermissionsBind(dir_, [&]() -> std::string {
+        if (chmod(PathOf("applog.htm").c_str(), 0444) != 0) return "cannot make the log read-only";
         WriteLog("lost too");
         WriteLog("lost too", LogNewFile);
-        EXPECT_EQ(Get("applog.htm"), "kept");
-    }
+        return "";
+    });
+    if (!run.ran) GTEST_SKIP() << "permissions cannot be made to bind: " << run.why;
+    EXPECT_EQ(run.failure, "");
+    EXPECT_EQ(Get("applog.htm"), "kept");
 }
 
 }  // namespace

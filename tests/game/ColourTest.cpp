@@ -55,6 +55,7 @@ TEST(ColourGravity, ListOrderDecidesWhoFallsFirst) {
         ASSERT_NE(SettledAt(g, 1, c.upperY), nullptr);
         EXPECT_EQ(SettledAt(g, 1, c.upperY)->colour, 2);
         FallSettled(g);  // falling cells wait for their animation
+        ASSERT_NE(SettledAt(g, 1, c.lowerY), nullptr);
         EXPECT_EQ(SettledAt(g, 1, c.lowerY)->colour, 1);
     }
 }
@@ -96,12 +97,24 @@ TEST(ColourMatches, RunsInAllFourDirectionsOnlyAmongRestingCells) {
     for (const Case& c : cases) {
         ColourFixture f;
         FillNoRuns(f.g);
-        if (c.hole.first) f.g.glass.settledCells.RemoveAt(f.g.glass.settledCells.FirstAt(c.hole.first, c.hole.second));
+        if (c.hole.first) {
+            const int hole = f.g.glass.settledCells.FirstAt(c.hole.first, c.hole.second);
+            ASSERT_GE(hole, 0) << c.name;
+            f.g.glass.settledCells.RemoveAt(hole);
+        }
         for (auto [x, y] : c.run) Paint(f.g, x, y, 6);
-        if (c.falling.first) f.g.glass.settledCells[f.g.glass.settledCells.FirstAt(c.falling.first, c.falling.second)].falling = 1;
+        if (c.falling.first) {
+            const int falling = f.g.glass.settledCells.FirstAt(c.falling.first, c.falling.second);
+            ASSERT_GE(falling, 0) << c.name;
+            f.g.glass.settledCells[falling].falling = 1;
+        }
         f.g.now = 1.0f;
         EXPECT_EQ(FindAndRemoveMatches(f.g), 0) << c.name;
-        for (auto [x, y] : c.run) EXPECT_EQ(SettledAt(f.g, x, y)->marked != 0, c.matches) << c.name;
+        for (auto [x, y] : c.run) {
+            const CellRecord* cell = SettledAt(f.g, x, y);
+            ASSERT_NE(cell, nullptr) << c.name << " " << x << "," << y;
+            EXPECT_EQ(cell->marked != 0, c.matches) << c.name;
+        }
         EXPECT_EQ(f.g.lines, c.matches ? 1 : 0) << c.name;
         f.g.now = 1.29f;
         EXPECT_EQ(FindAndRemoveMatches(f.g), 0) << c.name;
@@ -215,6 +228,7 @@ TEST(ColourPiece, NoSpawnWhileTheHeapMoves) {
     }
     ASSERT_GT(spawnTime, 0.0f);
     EXPECT_GE(ticksWhileMoving, 4);
+    ASSERT_NE(SettledAt(f.g, 3, 20), nullptr);
     EXPECT_EQ(SettledAt(f.g, 3, 20)->colour, 4);
     EXPECT_NEAR(spawnTime, 1.0f + 10.0f / 3.0f, 0.6f);
 }

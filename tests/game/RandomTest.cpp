@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "game/Random.h"
 
@@ -69,6 +70,32 @@ TEST(Random, SameSeedSameSequenceAndEmptyRangeTerminates) {
     EXPECT_EQ(random.Draw(), b);
     // A range with no value (a playlist with no candidate) gives lo instead of hanging.
     EXPECT_EQ(random.Int(0, -1), 0);
+}
+
+// The classic C library generator's published sequence: seeded with 1, the first ten draws.
+TEST(Random, MatchesTheClassicCLibrarySequence) {
+    const int published[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    SeedRandom(1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(RandomDraw(), published[i]) << "draw " << i + 1;
+}
+
+// Ranges drawn from that sequence (worked out by hand from the published draws): 29358
+// scales to 8 in 1..7 and is drawn again, so the eighth value comes from the ninth draw.
+TEST(Random, RangesFromTheClassicSequence) {
+    const struct {
+        int lo, hi;
+        std::vector<int> values;
+    } cases[] = {
+        {0, 6, {0, 3, 1, 5, 4, 3, 2, 6, 5, 5}},
+        {1, 7, {1, 5, 2, 7, 5, 4, 3, 7, 6}},
+        {0, 2, {0, 1, 0, 2, 1, 1, 1, 2, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        SeedRandom(1);
+        std::vector<int> got;
+        for (size_t i = 0; i < c.values.size(); ++i) got.push_back(RandomInt(c.lo, c.hi));
+        EXPECT_EQ(got, c.values) << c.lo << ".." << c.hi;
+    }
 }
 
 }  // namespace

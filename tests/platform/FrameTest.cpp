@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "OtherClientPointer.h"
@@ -22,6 +23,9 @@ public:
     std::vector<WinMessage> messages;
     std::function<HRESULT_T(ProbeApp&, int)> onFrame;  // frame number from 1; result of FrameMove
     int initDelayMs = 0;  // how long InitDeviceObjects takes, like the game's loading screen
+    std::optional<uint32_t> scriptedMs;  // set: the application's clock reads this instead
+
+    uint32_t TimeMs() const override { return scriptedMs ? *scriptedMs : CD3DApplication::TimeMs(); }
 
     HRESULT_T OneTimeSceneInit() override {
         log.push_back(Window() ? "OneTimeSceneInit with window" : "OneTimeSceneInit");
@@ -29,7 +33,11 @@ public:
     }
     HRESULT_T InitDeviceObjects() override {
         log.push_back("InitDeviceObjects");
-        if (initDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(initDelayMs));
+        // On the scripted clock the rebuild's time passes on that clock, exactly.
+        if (scriptedMs)
+            *scriptedMs += static_cast<uint32_t>(initDelayMs);
+        else if (initDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(initDelayMs));
         return Device() ? kOk : kFail;
     }
     HRESULT_T DeleteDeviceObjects() override {
@@ -144,18 +152,26 @@ TEST_F(FrameTest, TakesOneWaitingMessagePerPassBeforeFramesAndEndsOnClose) {
 }
 
 TEST_F(FrameTest, PausedTimeIsKeptOffTheClockAndPausesNest) {
+    // On the probe's scripted clock, so the figures are exact however busy the machine is.
     ProbeApp app;
+    app.scriptedMs = 50000u;
     ASSERT_EQ(app.Create(), kOk);
-    float before = app.AppTime();
+    *app.scriptedMs += 1000;
+    const float before = app.AppTime();
     app.Pause(true);
-    app.Pause(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    *app.scriptedMs += 100;
+    app.Pause(true);  // nested: the pause still began at the first
+    *app.scriptedMs += 150;
+    EXPECT_EQ(app.AppTime(), before) << "the clock holds while paused";
     app.Pause(false);
     EXPECT_TRUE(app.IsPaused());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    *app.scriptedMs += 150;
+    EXPECT_EQ(app.AppTime(), before) << "still paused: the pauses nest";
     app.Pause(false);
     EXPECT_FALSE(app.IsPaused());
-    EXPECT_LT(app.AppTime() - before, 0.1f);
+    EXPECT_FLOAT_EQ(app.AppTime(), before);
+    *app.scriptedMs += 250;
+    EXPECT_NEAR(app.AppTime() - before, 0.25f, 1e-4f) << "running again, without the 0.4 s paused";
     app.DestroyWindow();
     EXPECT_EQ(app.Count("FinalCleanup"), 1u);
 }
@@ -219,35 +235,49 @@ TEST_F(FrameTest, TheClockHoldsWhileTheDeviceIsRebuiltForAModeChange) {
         }
         return kOk;
     };
+    app.scriptedMs = 70000u;  // only the rebuild moves this clock
     ASSERT_EQ(app.Create(), kOk);
     app.Run();
     ASSERT_EQ(app.Count("InitDeviceObjects"), 2u);
-    // The 1 s rebuild is not counted; the ordinary time around it is (with room for a slow machine).
-    EXPECT_LT(after - before, 0.5f);
+    // The 1 s rebuild is not counted.
+    EXPECT_EQ(after - before, 0.0f);
 }
 
 TEST_F(FrameTest, TheCursorIsReadWhereThePointerWasMovedTo) {
     // A pointer moved by another program without a mouse device (as remote desktops and
     // input tools do) is seen as well as one moved by a mouse.
     ProbeApp app;
+    platformtest::OtherClientPointer other;
+    ASSERT_TRUE(other.Connected()) << "no second connection to the X display";
     struct Place {
         int x, y;
     };
     const Place places[] = {{123, 45}, {700, 512}, {1, 598}};
     std::vector<Place> seen;
-    app.onFrame = [&](ProbeApp& a, int n) {
-        const int step = (n - 1) / 5, phase = (n - 1) % 5;  // a warp, then frames to settle
+    // The pointer events reach the game when the X server and the scheduler get to them:
+    // each place is read every frame until it is seen, for up to a generous wall-clock
+    // deadline, so a loaded machine only makes the test slower.
+    constexpr auto kPatience = std::chrono::seconds(10);
+    size_t step = 0;
+    bool moved = false;
+    std::chrono::steady_clock::time_point movedAt;
+    Place last{-1, -1};
+    app.onFrame = [&](ProbeApp& a, int) {
         if (step >= 3) return kFail;
-        if (phase == 0) {
+        if (!moved) {
             int wx = 0, wy = 0;
             SDL_GetWindowPosition(a.Window(), &wx, &wy);
-            EXPECT_TRUE(platformtest::MovePointerAsAnotherClient(wx + places[step].x,
-                                                                 wy + places[step].y));
+            EXPECT_TRUE(other.MoveTo(wx + places[step].x, wy + places[step].y));
+            moved = true;
+            movedAt = std::chrono::steady_clock::now();
+            return kOk;
         }
-        if (phase == 4) {
-            Place p{-1, -1};
-            a.GetCursorPos(p.x, p.y);
-            seen.push_back(p);
+        a.GetCursorPos(last.x, last.y);
+        const bool there = last.x == places[step].x && last.y == places[step].y;
+        if (there || std::chrono::steady_clock::now() - movedAt > kPatience) {
+            seen.push_back(last);
+            ++step;
+            moved = false;
         }
         return kOk;
     };
