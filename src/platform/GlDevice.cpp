@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -287,6 +288,9 @@ struct GlRenderDevice::Impl {
     UniformSlot uniforms[kUniformCount];
     uint64_t stateChanges = 0;
     DrawCounts counts;
+    GLuint fragmentQuery = 0;
+    bool countingFragments = false;
+    std::vector<FragmentTally> tallies;
     struct Tex { GLuint id; uint32_t width, height; };
     std::map<TextureHandle, Tex> textures;
     TextureHandle nextTexture = 1;
@@ -357,6 +361,7 @@ GlRenderDevice::~GlRenderDevice() {
     if (!impl_->program) return;
     for (auto& [h, t] : impl_->textures) glDeleteTextures(1, &t.id);
     glDeleteSamplers(1, &impl_->sampler);
+    if (impl_->fragmentQuery) glDeleteQueries(1, &impl_->fragmentQuery);
     impl_->stream.Destroy();
     impl_->statics.Destroy();
     glDeleteProgram(impl_->program);
@@ -418,6 +423,19 @@ void GlRenderDevice::ResetState() {
 uint64_t GlRenderDevice::StateChangeCount() const { return impl_->stateChanges; }
 
 GlRenderDevice::DrawCounts GlRenderDevice::Counts() const { return impl_->counts; }
+
+void GlRenderDevice::CountFragments(bool on) {
+    Impl& d = *impl_;
+    d.Flush();
+    if (on && !d.fragmentQuery) glGenQueries(1, &d.fragmentQuery);
+    d.countingFragments = on && d.fragmentQuery;
+    d.tallies.clear();
+}
+
+std::vector<GlRenderDevice::FragmentTally> GlRenderDevice::FragmentTallies() const {
+    impl_->Flush();
+    return impl_->tallies;
+}
 
 void GlRenderDevice::SetReferenceDrawing(bool on) {
     impl_->Flush();
@@ -542,10 +560,30 @@ void GlRenderDevice::Impl::Draw(const DeviceState& s, int layout, const BufferPa
     if (reference) ForgetApplied();  // every draw sends the whole state
     ApplyState(s, layout, from.vao[layout]);
     UploadUniforms(s, layout);
+    if (countingFragments) glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery);
     glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(indexOffset),
                              static_cast<GLint>(vertexOffset / Stride(layout)));
     ++counts.draws;
+    if (countingFragments) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(fragmentQuery, GL_QUERY_RESULT, &n);
+        FragmentTally t;
+        t.layout = layout;
+        t.texture = s.texture;
+        t.blend = s.Get(RenderState::AlphaBlendEnable) != 0;
+        t.minFilter = s.Get(TextureStageState::MinFilter);
+        t.mipFilter = s.Get(TextureStageState::MipFilter);
+        auto same = [&](const FragmentTally& o) {
+            return o.layout == t.layout && o.texture == t.texture && o.blend == t.blend &&
+                   o.minFilter == t.minFilter && o.mipFilter == t.mipFilter;
+        };
+        auto it = std::find_if(tallies.begin(), tallies.end(), same);
+        if (it == tallies.end()) it = tallies.insert(tallies.end(), t);
+        ++it->draws;
+        it->fragments += n;
+    }
 }
 
 void GlRenderDevice::Impl::StreamDraw(const DeviceState& s, int layout, const void* vertices,

@@ -39,6 +39,17 @@ public:
         uint64_t streamRefills = 0;      // fresh streaming storage taken within a frame
     };
     DrawCounts Counts() const;
+    // Fragments drawn, counted per kind of draw while counting is on (each draw waits for
+    // its count: for measuring only).
+    struct FragmentTally {
+        int layout = 0;            // 0 scene quad, 1 mesh, 2 screen
+        TextureHandle texture = 0;
+        bool blend = false;
+        uint32_t minFilter = 0, mipFilter = 0;
+        uint64_t draws = 0, fragments = 0;
+    };
+    void CountFragments(bool on);
+    std::vector<FragmentTally> FragmentTallies() const;
     // On: every primitive goes out by itself with the whole state and every uniform sent
     // again and its vertices copied afresh, as a yardstick for the picture of the normal way.
     void SetReferenceDrawing(bool on);
