@@ -131,6 +131,7 @@ void BM_BusyPlayFrameGl(benchmark::State& state) {
     SceneFrame frame = busy.Frame(gl.Device());
     for (int i = 0; i < 5; ++i) busy.scene.Render(frame), gl.Swap();  // textures in, caches warm
     const uint64_t changesBefore = gl.Device().StateChangeCount();
+    const uint64_t drawsBefore = gl.Device().Counts().draws;
     for (auto _ : state) {
         busy.game.now += 1.0f / 60;
         busy.scene.Render(frame);
@@ -140,10 +141,12 @@ void BM_BusyPlayFrameGl(benchmark::State& state) {
     state.counters["gl_state_changes_per_frame"] = benchmark::Counter(
         static_cast<double>(gl.Device().StateChangeCount() - changesBefore) /
         static_cast<double>(state.iterations()));
+    state.counters["gl_draws_per_frame"] = benchmark::Counter(
+        static_cast<double>(gl.Device().Counts().draws - drawsBefore) / static_cast<double>(state.iterations()));
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BusyPlayFrameGl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_BusyPlayFrameGl)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
 
 void BM_BusyPlayFrameRecording(benchmark::State& state) {
     RecordingDevice device;

@@ -1,8 +1,15 @@
 #include "device/MeshFile.h"
 
+#include <atomic>
+
 #include "device/TextureRegistry.h"
 
 namespace lumora {
+
+uint64_t NewGeometryKey() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 bool Mesh::HasTranslucentMaterial() const {
     for (const auto& m : materials)
@@ -42,9 +49,14 @@ HRESULT_T MeshFile::DrawPass(RenderDevice& device, const TextureRegistry& textur
                 } else {
                     device.SetTexture(0);
                 }
-                HRESULT_T r = device.DrawIndexedPrimitive(
-                    VertexLayout::Mesh, mesh.vertices.data(), static_cast<uint32_t>(mesh.vertices.size()),
-                    mesh.indices.data() + s.firstIndex, s.indexCount);
+                StaticGeometry geometry;
+                geometry.key = mesh.geometryKey.Get();
+                geometry.layout = VertexLayout::Mesh;
+                geometry.vertices = mesh.vertices.data();
+                geometry.vertexCount = static_cast<uint32_t>(mesh.vertices.size());
+                geometry.indices = mesh.indices.data();
+                geometry.indexCount = static_cast<uint32_t>(mesh.indices.size());
+                HRESULT_T r = device.DrawStaticPrimitive(geometry, s.firstIndex, s.indexCount);
                 if (r < 0 && result == kOk) result = r;
             }
         }

@@ -29,12 +29,36 @@ struct MeshSubset {
     uint32_t indexCount = 0;
 };
 
+// The key a mesh's geometry goes to the device under: made on first draw; a copy of the mesh
+// starts without one, since its arrays live elsewhere.
+class GeometryKeySlot {
+public:
+    GeometryKeySlot() = default;
+    GeometryKeySlot(const GeometryKeySlot&) {}
+    GeometryKeySlot& operator=(const GeometryKeySlot&) {
+        key_ = 0;
+        return *this;
+    }
+    uint64_t Get() const {
+        if (key_ == 0) key_ = NewGeometryKey();
+        return key_;
+    }
+    // After the arrays' contents were changed in place.
+    void Renew() { key_ = 0; }
+
+private:
+    mutable uint64_t key_ = 0;
+};
+
+// Once drawn, a mesh's vertices and indices are taken to stay as they are while they live
+// where they are; code that changes them in place calls geometryKey.Renew().
 struct Mesh {
     std::string name;
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;  // triangle list
     std::vector<MeshMaterial> materials;  // at most kMaxMeshMaterials
     std::vector<MeshSubset> subsets;
+    GeometryKeySlot geometryKey;
     // True when any material has a diffuse alpha below 1.
     bool HasTranslucentMaterial() const;
 };

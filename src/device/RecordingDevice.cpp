@@ -229,6 +229,18 @@ HRESULT_T RecordingDevice::DrawIndexedPrimitive(VertexLayout layout, const void*
     return c.result;
 }
 
+HRESULT_T RecordingDevice::DrawStaticPrimitive(const StaticGeometry& geometry, uint32_t firstIndex,
+                                               uint32_t indexCount) {
+    // Logged as the draw from memory it stands for, with the key it came under.
+    const size_t before = calls_.size();
+    const HRESULT_T hr = RenderDevice::DrawStaticPrimitive(geometry, firstIndex, indexCount);
+    if (calls_.size() == before) Log(CallKind::DrawIndexedPrimitive).result = hr;  // a range outside
+    RecordedCall& c = calls_.back();
+    c.geometryKey = geometry.key;
+    if (c.drawIndex >= 0) draws_[static_cast<size_t>(c.drawIndex)].geometryKey = geometry.key;
+    return hr;
+}
+
 TextureHandle RecordingDevice::CreateTextureFromFile(const std::string& path, uint32_t mipLevels) {
     auto& c = Log(CallKind::CreateTextureFromFile);
     c.path = path;

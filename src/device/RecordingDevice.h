@@ -53,6 +53,7 @@ struct RecordedCall {
     bool enable = false;            // LightEnable
     std::string path;               // CreateTextureFromFile
     int drawIndex = -1;             // DrawIndexedPrimitive: index into Draws()
+    uint64_t geometryKey = 0;       // DrawIndexedPrimitive through DrawStaticPrimitive: its key
 };
 
 // One DrawIndexedPrimitive with copies of its data and the state it drew with.
@@ -64,6 +65,7 @@ struct DrawRecord {
     std::vector<uint16_t> indices;
     DeviceState state;
     bool inScene = false;  // drawn between BeginScene and EndScene
+    uint64_t geometryKey = 0;  // the static geometry's key, 0 for a draw from memory
 
     uint32_t VertexCount() const;
     uint32_t TriangleCount() const { return static_cast<uint32_t>(indices.size() / 3); }
@@ -102,6 +104,9 @@ public:
     HRESULT_T LightEnable(bool on) override;
     HRESULT_T DrawIndexedPrimitive(VertexLayout layout, const void* vertices, uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount) override;
+    // Recorded as a DrawIndexedPrimitive of the range, with the geometry's key.
+    HRESULT_T DrawStaticPrimitive(const StaticGeometry& geometry, uint32_t firstIndex,
+                                  uint32_t indexCount) override;
     TextureHandle CreateTextureFromFile(const std::string& path, uint32_t mipLevels) override;
     void GetTextureSize(TextureHandle texture, uint32_t& width, uint32_t& height) const override;
     void ReleaseTexture(TextureHandle texture) override;

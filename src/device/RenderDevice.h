@@ -117,6 +117,21 @@ static_assert(sizeof(ScreenVertex) == 32);
 
 enum class VertexLayout { SceneQuad, Mesh, Screen };
 
+// Vertices and indices that stay as they are for as long as they live at these addresses
+// (a mesh loaded from its file): a device may keep its own copy of them under the key. A key
+// is never given to other data; 0 means "no key".
+struct StaticGeometry {
+    uint64_t key = 0;
+    VertexLayout layout = VertexLayout::Mesh;
+    const void* vertices = nullptr;
+    uint32_t vertexCount = 0;
+    const uint16_t* indices = nullptr;
+    uint32_t indexCount = 0;
+};
+
+// A fresh key for StaticGeometry, never handed out before.
+uint64_t NewGeometryKey();
+
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
@@ -153,6 +168,18 @@ public:
     virtual HRESULT_T DrawIndexedPrimitive(VertexLayout layout, const void* vertices,
                                            uint32_t vertexCount, const uint16_t* indices,
                                            uint32_t indexCount) = 0;
+
+    // Triangles indices[first, first + count) of geometry that does not change (see
+    // StaticGeometry). The same as drawing that range from memory, which is what a device
+    // without copies of its own does.
+    virtual HRESULT_T DrawStaticPrimitive(const StaticGeometry& geometry, uint32_t firstIndex,
+                                          uint32_t indexCount) {
+        if (!geometry.indices || firstIndex > geometry.indexCount ||
+            indexCount > geometry.indexCount - firstIndex)
+            return kFail;
+        return DrawIndexedPrimitive(geometry.layout, geometry.vertices, geometry.vertexCount,
+                                    geometry.indices + firstIndex, indexCount);
+    }
 
     // Creates a texture from a BMP, TGA or PNG file (path as the game names it, with
     // backslashes; the device resolves it). Returns 0 on failure.

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -43,15 +45,24 @@ struct FileStamp {
     }
 };
 
-// language.ini parsed once and kept until the file on disk changes. While the file is found,
-// each lookup checks the file's own stamp; while it is missing, the folder's stamp (a file
-// appearing under any spelling changes the folder).
+uint64_t SteadyMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+uint64_t (*g_clock)() = SteadyMs;
+
+// language.ini parsed once and kept until the file on disk changes. The disk is looked at
+// no more than once per kLanguageCheckMs, however many texts a frame draws: while the file
+// is found, its own stamp; while it is missing, the folder's stamp (a file appearing under
+// any spelling changes the folder).
 struct LanguageCache {
     bool valid = false;
     std::string folder;         // game folder the cache was made for
     std::string path;           // resolved path of language.ini ("" when not found)
     FileStamp stamp;            // of path when found, else of the folder
     bool racy = false;          // the stamp is too recent to tell a later change from it
+    uint64_t checkedMs = 0;     // language clock when the disk was last looked at
     ini::SectionTable sections;
     std::string language;       // folded name of the current language
     const ini::KeyTable* keys = nullptr;  // its section, or null when it has none
@@ -62,6 +73,7 @@ struct LanguageCache {
 
     void Reload() {
         valid = true;
+        checkedMs = g_clock();
         folder = GameFolder();
         sections.clear();
         keys = nullptr;
@@ -76,7 +88,7 @@ struct LanguageCache {
             stamp = FileStamp::Of(FolderPath());
         }
         // A change made within the file system's clock granularity of the read could leave
-        // the stamp as it was; until the stamp is safely old, every lookup reads again.
+        // the stamp as it was; until the stamp is safely old, every check reads again.
         timespec now {};
         clock_gettime(CLOCK_REALTIME, &now);
         racy = stamp.modified.tv_sec + 2 > now.tv_sec;
@@ -88,8 +100,12 @@ struct LanguageCache {
         keys = it == sections.end() ? nullptr : &it->second;
     }
 
-    bool Fresh() const {
-        if (!valid || racy || folder != GameFolder()) return false;
+    bool Fresh() {
+        if (!valid || folder != GameFolder()) return false;
+        const uint64_t now = g_clock();
+        if (now - checkedMs < static_cast<uint64_t>(kLanguageCheckMs)) return true;
+        checkedMs = now;
+        if (racy) return false;
         return FileStamp::Of(path.empty() ? FolderPath() : path) == stamp;
     }
 };
@@ -121,6 +137,11 @@ void SetLanguageName(const char* name) {
 }
 
 const char* GetLanguageName() { return State().name.c_str(); }
+
+void SetLanguageClock(uint64_t (*nowMs)()) {
+    g_clock = nowMs ? nowMs : SteadyMs;
+    g_cache.valid = false;
+}
 
 void InitLanguageFromConfig() {
     char name[kIniMaxValue + 1];

@@ -3,9 +3,11 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "files/GamePath.h"
 #include "device/DeviceState.h"
@@ -136,40 +138,221 @@ struct AppliedState {
     GLenum depthFunc = 0, src = 0, dst = 0, cullFace = 0;
     GLint minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
     GLuint texture = 0;
-    int layout = -1;
+    GLuint vao = 0;
+};
+
+// The shader's uniforms, each with the value last sent, so that only changes go to GL.
+enum Uniform {
+    uLayout, uWorld, uView, uProj, uPicture, uDepthRemap, uLighting, uColorVertex, uSpecular,
+    uLightOn, uAmbient, uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive, uMatPower,
+    uLightDir, uLightDiffuse, uLightSpecular, uLightAmbient, uHasTexture, uTexture, kUniformCount
+};
+const char* const kUniformNames[kUniformCount] = {
+    "uLayout", "uWorld", "uView", "uProj", "uPicture", "uDepthRemap", "uLighting", "uColorVertex",
+    "uSpecular", "uLightOn", "uAmbient", "uMatDiffuse", "uMatAmbient", "uMatSpecular",
+    "uMatEmissive", "uMatPower", "uLightDir", "uLightDiffuse", "uLightSpecular", "uLightAmbient",
+    "uHasTexture", "uTexture"};
+
+struct UniformSlot {
+    GLint location = -1;
+    bool known = false;
+    float value[16] = {};
+};
+
+// Vertex offsets in the shared buffers are kept at multiples of both strides (24 and 32), so
+// that a base vertex reaches them.
+constexpr GLsizeiptr kVertexAlign = 96;
+constexpr GLsizeiptr kStreamVertexBytes = 1 << 20, kStreamIndexBytes = 256 << 10;
+constexpr GLsizeiptr kStaticVertexBytes = 1 << 20, kStaticIndexBytes = 256 << 10;
+// Geometry larger than this is never kept on the GL side; it streams like changing vertices.
+constexpr GLsizeiptr kLargestStatic = 16 << 20;
+
+GLsizeiptr AlignUp(GLsizeiptr n, GLsizeiptr to) { return (n + to - 1) / to * to; }
+
+int LayoutIndex(VertexLayout layout) {
+    return layout == VertexLayout::SceneQuad ? 0 : layout == VertexLayout::Mesh ? 1 : 2;
+}
+GLsizeiptr Stride(int layout) { return layout == 0 ? 24 : 32; }
+
+// Everything in the state block that changes how a pre-transformed (screen) triangle comes
+// out: two sprites alike in all of it can go out in one draw.
+bool SameForScreenDraws(const DeviceState& a, const DeviceState& b) {
+    if (a.texture != b.texture || a.stageStates != b.stageStates) return false;
+    for (RenderState r : {RenderState::ZEnable, RenderState::ZWriteEnable, RenderState::ZFunc,
+                          RenderState::SpecularEnable, RenderState::CullMode,
+                          RenderState::AlphaBlendEnable, RenderState::SrcBlend, RenderState::DestBlend})
+        if (a.Get(r) != b.Get(r)) return false;
+    return true;
+}
+
+// One of the two places vertices and indices go: a streaming pair refilled every frame, or
+// the pair that keeps static geometry.
+struct BufferPair {
+    GLuint vbo = 0, ebo = 0, vao[3] = {};
+    GLsizeiptr vertexCapacity = 0, indexCapacity = 0;
+    GLsizeiptr vertexUsed = 0, indexUsed = 0;
+
+    void Create(GLsizeiptr vertexBytes, GLsizeiptr indexBytes, GLenum usage) {
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ebo);
+        glGenVertexArrays(3, vao);
+        Allocate(vertexBytes, indexBytes, usage);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+        // Scene quad: x, y, z, diffuse, u, v.
+        glBindVertexArray(vao[0]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, at(0));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24, at(12));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 24, at(16));
+        // Mesh: x, y, z, normal, u, v.
+        glBindVertexArray(vao[1]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, at(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, at(12));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, at(24));
+        // Screen: sx, sy, sz, rhw, diffuse, specular, u, v.
+        glBindVertexArray(vao[2]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, at(0));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, at(16));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, at(20));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, at(24));
+        glBindVertexArray(0);
+    }
+    // New storage for both buffers (what was in them is gone), nothing used.
+    void Allocate(GLsizeiptr vertexBytes, GLsizeiptr indexBytes, GLenum usage) {
+        vertexCapacity = vertexBytes;
+        indexCapacity = indexBytes;
+        vertexUsed = indexUsed = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, vertexCapacity, nullptr, usage);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, ebo);
+        glBufferData(GL_COPY_WRITE_BUFFER, indexCapacity, nullptr, usage);
+    }
+    bool Fits(GLsizeiptr vertexBytes, GLsizeiptr indexBytes) const {
+        return AlignUp(vertexUsed, kVertexAlign) + vertexBytes <= vertexCapacity &&
+               AlignUp(indexUsed, 4) + indexBytes <= indexCapacity;
+    }
+    // Copies the data in at the next free offsets, which it returns.
+    void Append(const void* vertices, GLsizeiptr vertexBytes, const uint16_t* indices,
+                GLsizeiptr indexBytes, GLintptr& vertexOffset, GLintptr& indexOffset) {
+        vertexOffset = AlignUp(vertexUsed, kVertexAlign);
+        indexOffset = AlignUp(indexUsed, 4);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferSubData(GL_ARRAY_BUFFER, vertexOffset, vertexBytes, vertices);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, ebo);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, indexOffset, indexBytes, indices);
+        vertexUsed = vertexOffset + vertexBytes;
+        indexUsed = indexOffset + indexBytes;
+    }
+    void Destroy() {
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ebo);
+        glDeleteVertexArrays(3, vao);
+    }
+};
+
+// Static geometry the GL side holds: where it came from and where it lies.
+struct StaticEntry {
+    const void* vertices = nullptr;
+    uint32_t vertexCount = 0;
+    const uint16_t* indices = nullptr;
+    uint32_t indexCount = 0;
+    int layout = 0;
+    GLintptr vertexOffset = 0, indexOffset = 0;
 };
 
 }  // namespace
 
 struct GlRenderDevice::Impl {
     DeviceState state;
-    GLuint program = 0, vao[3] = {}, vbo = 0, ebo = 0, sampler = 0;
-    GLsizeiptr vboSize = 0, eboSize = 0;
+    GLuint program = 0, sampler = 0;
+    BufferPair stream, statics;
+    std::unordered_map<uint64_t, StaticEntry> staticEntries;
     bool clipControl = false;
+    bool inScene = false;
+    bool reference = false;
     int picX = 0, picY = 0, picW = 800, picH = 600, fbW = 800, fbH = 600;
-    bool uniformsDirty = true;
     AppliedState applied;
+    UniformSlot uniforms[kUniformCount];
     uint64_t stateChanges = 0;
+    DrawCounts counts;
+    GLuint fragmentQuery = 0;
+    bool countingFragments = false;
+    std::vector<FragmentTally> tallies;
     struct Tex { GLuint id; uint32_t width, height; };
     std::map<TextureHandle, Tex> textures;
     TextureHandle nextTexture = 1;
-    std::map<std::string, GLint> locations;
+    // Screen triangles waiting to go out as one draw, with the state they were given in.
+    struct Batch {
+        bool open = false;
+        DeviceState state;
+        std::vector<ScreenVertex> vertices;
+        std::vector<uint16_t> indices;
+    } batch;
 
-    GLint Loc(const char* name) {
-        auto it = locations.find(name);
-        if (it != locations.end()) return it->second;
-        GLint l = glGetUniformLocation(program, name);
-        locations[name] = l;
-        return l;
-    }
     void Enable(GLenum cap, bool on, bool& current) {
         if (applied.valid && current == on) return;
         current = on;
         ++stateChanges;
         on ? glEnable(cap) : glDisable(cap);
     }
-    void ApplyState(int layout);
-    void UploadUniforms(int layout);
+    // Sends a uniform's value (1, 2, 3, 4 or 16 floats, or an int) only when it changed.
+    bool Changed(Uniform u, const float* v, int n) {
+        UniformSlot& slot = uniforms[u];
+        if (slot.known && std::memcmp(slot.value, v, sizeof(float) * static_cast<size_t>(n)) == 0)
+            return false;
+        std::memcpy(slot.value, v, sizeof(float) * static_cast<size_t>(n));
+        slot.known = true;
+        ++stateChanges;
+        return true;
+    }
+    void SetInt(Uniform u, int value) {
+        const float f = static_cast<float>(value);
+        if (Changed(u, &f, 1)) glUniform1i(uniforms[u].location, value);
+    }
+    void SetFloats(Uniform u, const float* v, int n) {
+        if (!Changed(u, v, n)) return;
+        const GLint l = uniforms[u].location;
+        switch (n) {
+            case 1: glUniform1f(l, v[0]); break;
+            case 2: glUniform2f(l, v[0], v[1]); break;
+            case 3: glUniform3f(l, v[0], v[1], v[2]); break;
+            case 4: glUniform4f(l, v[0], v[1], v[2], v[3]); break;
+            default: glUniformMatrix4fv(l, 1, GL_FALSE, v); break;
+        }
+    }
+    void SetColour(Uniform u, const ColorValue& c) {
+        const float v[4] = {c.r, c.g, c.b, c.a};
+        SetFloats(u, v, 4);
+    }
+    void ForgetApplied() {
+        applied.valid = false;
+        for (UniformSlot& slot : uniforms) slot.known = false;
+    }
+
+    void ApplyState(const DeviceState& s, int layout, GLuint vao);
+    void UploadUniforms(const DeviceState& s, int layout);
+    // Sets what a draw of this layout from these buffers needs, then draws.
+    void Draw(const DeviceState& s, int layout, const BufferPair& from, GLintptr vertexOffset,
+              GLintptr indexOffset, uint32_t indexCount);
+    void StreamDraw(const DeviceState& s, int layout, const void* vertices, uint32_t vertexCount,
+                    const uint16_t* indices, uint32_t indexCount);
+    void QueueScreen(const ScreenVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                     uint32_t indexCount);
+    void Flush();
+    const StaticEntry* Keep(const StaticGeometry& g);
 };
 
 GlRenderDevice::GlRenderDevice() : impl_(std::make_unique<Impl>()) {}
@@ -178,9 +361,9 @@ GlRenderDevice::~GlRenderDevice() {
     if (!impl_->program) return;
     for (auto& [h, t] : impl_->textures) glDeleteTextures(1, &t.id);
     glDeleteSamplers(1, &impl_->sampler);
-    glDeleteBuffers(1, &impl_->vbo);
-    glDeleteBuffers(1, &impl_->ebo);
-    glDeleteVertexArrays(3, impl_->vao);
+    if (impl_->fragmentQuery) glDeleteQueries(1, &impl_->fragmentQuery);
+    impl_->stream.Destroy();
+    impl_->statics.Destroy();
     glDeleteProgram(impl_->program);
 }
 
@@ -200,42 +383,12 @@ bool GlRenderDevice::Initialize() {
     glGetProgramiv(d.program, GL_LINK_STATUS, &ok);
     if (!ok) return false;
     glUseProgram(d.program);
-    glUniform1i(d.Loc("uTexture"), 0);
+    for (int u = 0; u < kUniformCount; ++u)
+        d.uniforms[u].location = glGetUniformLocation(d.program, kUniformNames[u]);
+    d.SetInt(uTexture, 0);
 
-    glGenBuffers(1, &d.vbo);
-    glGenBuffers(1, &d.ebo);
-    glGenVertexArrays(3, d.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-    auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-    // Scene quad: x, y, z, diffuse, u, v.
-    glBindVertexArray(d.vao[0]);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ebo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, at(0));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24, at(12));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 24, at(16));
-    // Mesh: x, y, z, normal, u, v.
-    glBindVertexArray(d.vao[1]);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ebo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, at(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, at(12));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, at(24));
-    // Screen: sx, sy, sz, rhw, diffuse, specular, u, v.
-    glBindVertexArray(d.vao[2]);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ebo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, at(0));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, at(16));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, at(20));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, at(24));
+    d.stream.Create(kStreamVertexBytes, kStreamIndexBytes, GL_STREAM_DRAW);
+    d.statics.Create(kStaticVertexBytes, kStaticIndexBytes, GL_STATIC_DRAW);
 
     glGenSamplers(1, &d.sampler);
     glBindSampler(0, d.sampler);
@@ -243,7 +396,7 @@ bool GlRenderDevice::Initialize() {
 
     d.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (d.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    glUniform1i(d.Loc("uDepthRemap"), d.clipControl ? 0 : 1);
+    d.SetInt(uDepthRemap, d.clipControl ? 0 : 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     ResetState();
     return glGetError() == GL_NO_ERROR;
@@ -251,6 +404,7 @@ bool GlRenderDevice::Initialize() {
 
 void GlRenderDevice::SetPicture(int x, int y, int width, int height, int fbWidth, int fbHeight) {
     Impl& d = *impl_;
+    d.Flush();
     d.picX = x;
     d.picY = y;
     d.picW = width > 0 ? width : 1;
@@ -258,19 +412,38 @@ void GlRenderDevice::SetPicture(int x, int y, int width, int height, int fbWidth
     d.fbW = fbWidth;
     d.fbH = fbHeight;
     glViewport(d.picX, d.fbH - d.picY - d.picH, d.picW, d.picH);
-    d.uniformsDirty = true;
 }
 
 void GlRenderDevice::ResetState() {
+    impl_->Flush();
     impl_->state = DeviceState{};
     impl_->applied = AppliedState{};
-    impl_->uniformsDirty = true;
 }
 
 uint64_t GlRenderDevice::StateChangeCount() const { return impl_->stateChanges; }
 
-void GlRenderDevice::Impl::ApplyState(int layout) {
-    const DeviceState& s = state;
+GlRenderDevice::DrawCounts GlRenderDevice::Counts() const { return impl_->counts; }
+
+void GlRenderDevice::CountFragments(bool on) {
+    Impl& d = *impl_;
+    d.Flush();
+    if (on && !d.fragmentQuery) glGenQueries(1, &d.fragmentQuery);
+    d.countingFragments = on && d.fragmentQuery;
+    d.tallies.clear();
+}
+
+std::vector<GlRenderDevice::FragmentTally> GlRenderDevice::FragmentTallies() const {
+    impl_->Flush();
+    return impl_->tallies;
+}
+
+void GlRenderDevice::SetReferenceDrawing(bool on) {
+    impl_->Flush();
+    impl_->reference = on;
+    impl_->ForgetApplied();
+}
+
+void GlRenderDevice::Impl::ApplyState(const DeviceState& s, int layout, GLuint vao) {
     bool zOn = s.Get(RenderState::ZEnable) != 0;
     Enable(GL_DEPTH_TEST, zOn, applied.depthTest);
     bool zWrite = s.Get(RenderState::ZWriteEnable) != 0;
@@ -340,55 +513,178 @@ void GlRenderDevice::Impl::ApplyState(int layout) {
     if (!applied.valid || applied.texture != id) {
         applied.texture = id;
         glBindTexture(GL_TEXTURE_2D, id);
-        glUniform1i(Loc("uHasTexture"), id != 0);
         ++stateChanges;
     }
-    if (!applied.valid || applied.layout != layout) {
-        applied.layout = layout;
-        glBindVertexArray(vao[layout]);
-        glUniform1i(Loc("uLayout"), layout);
+    SetInt(uHasTexture, id != 0);
+    if (!applied.valid || applied.vao != vao) {
+        applied.vao = vao;
+        glBindVertexArray(vao);
         ++stateChanges;
     }
+    SetInt(uLayout, layout);
     applied.valid = true;
 }
 
-void GlRenderDevice::Impl::UploadUniforms(int) {
-    if (!uniformsDirty) return;
-    uniformsDirty = false;
-    ++stateChanges;
-    const DeviceState& s = state;
+void GlRenderDevice::Impl::UploadUniforms(const DeviceState& s, int layout) {
+    const float picture[2] = {static_cast<float>(picW), static_cast<float>(picH)};
+    SetFloats(uPicture, picture, 2);
+    SetInt(uSpecular, s.Get(RenderState::SpecularEnable) != 0);
+    if (layout == 2) return;  // pre-transformed vertices use nothing more
     // Row-vector matrices uploaded as they lie are their transposes, which GL's
     // column-vector order turns back into v * World * View * Proj.
-    glUniformMatrix4fv(Loc("uWorld"), 1, GL_FALSE, &s.world.m[0][0]);
-    glUniformMatrix4fv(Loc("uView"), 1, GL_FALSE, &s.view.m[0][0]);
-    glUniformMatrix4fv(Loc("uProj"), 1, GL_FALSE, &s.projection.m[0][0]);
-    glUniform2f(Loc("uPicture"), static_cast<float>(picW), static_cast<float>(picH));
-    glUniform1i(Loc("uLighting"), s.Get(RenderState::Lighting) != 0);
-    glUniform1i(Loc("uColorVertex"), s.Get(RenderState::ColorVertex) != 0);
-    glUniform1i(Loc("uSpecular"), s.Get(RenderState::SpecularEnable) != 0);
-    glUniform1i(Loc("uLightOn"), s.lightEnabled);
+    SetFloats(uWorld, &s.world.m[0][0], 16);
+    SetFloats(uView, &s.view.m[0][0], 16);
+    SetFloats(uProj, &s.projection.m[0][0], 16);
+    SetInt(uLighting, s.Get(RenderState::Lighting) != 0);
+    SetInt(uColorVertex, s.Get(RenderState::ColorVertex) != 0);
+    SetInt(uLightOn, s.lightEnabled);
     uint32_t a = s.Get(RenderState::Ambient);
-    glUniform4f(Loc("uAmbient"), ((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f, (a & 0xFF) / 255.0f,
-                ((a >> 24) & 0xFF) / 255.0f);
-    auto colour = [&](const char* name, const ColorValue& c) { glUniform4f(Loc(name), c.r, c.g, c.b, c.a); };
-    colour("uMatDiffuse", s.material.diffuse);
-    colour("uMatAmbient", s.material.ambient);
-    colour("uMatSpecular", s.material.specular);
-    colour("uMatEmissive", s.material.emissive);
-    glUniform1f(Loc("uMatPower"), s.material.power);
+    const float ambient[4] = {((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f, (a & 0xFF) / 255.0f,
+                              ((a >> 24) & 0xFF) / 255.0f};
+    SetFloats(uAmbient, ambient, 4);
+    SetColour(uMatDiffuse, s.material.diffuse);
+    SetColour(uMatAmbient, s.material.ambient);
+    SetColour(uMatSpecular, s.material.specular);
+    SetColour(uMatEmissive, s.material.emissive);
+    SetFloats(uMatPower, &s.material.power, 1);
     Vec3 dir = Normalize(s.light.direction);
-    glUniform3f(Loc("uLightDir"), dir.x, dir.y, dir.z);
-    colour("uLightDiffuse", s.light.diffuse);
-    colour("uLightSpecular", s.light.specular);
-    colour("uLightAmbient", s.light.ambient);
+    const float lightDir[3] = {dir.x, dir.y, dir.z};
+    SetFloats(uLightDir, lightDir, 3);
+    SetColour(uLightDiffuse, s.light.diffuse);
+    SetColour(uLightSpecular, s.light.specular);
+    SetColour(uLightAmbient, s.light.ambient);
 }
 
-HRESULT_T GlRenderDevice::BeginScene() { return impl_->program ? kOk : kFail; }
-HRESULT_T GlRenderDevice::EndScene() { return impl_->program ? kOk : kFail; }
+void GlRenderDevice::Impl::Draw(const DeviceState& s, int layout, const BufferPair& from,
+                                GLintptr vertexOffset, GLintptr indexOffset, uint32_t indexCount) {
+    if (reference) ForgetApplied();  // every draw sends the whole state
+    ApplyState(s, layout, from.vao[layout]);
+    UploadUniforms(s, layout);
+    if (countingFragments) glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery);
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(indexOffset),
+                             static_cast<GLint>(vertexOffset / Stride(layout)));
+    ++counts.draws;
+    if (countingFragments) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(fragmentQuery, GL_QUERY_RESULT, &n);
+        FragmentTally t;
+        t.layout = layout;
+        t.texture = s.texture;
+        t.blend = s.Get(RenderState::AlphaBlendEnable) != 0;
+        t.minFilter = s.Get(TextureStageState::MinFilter);
+        t.mipFilter = s.Get(TextureStageState::MipFilter);
+        auto same = [&](const FragmentTally& o) {
+            return o.layout == t.layout && o.texture == t.texture && o.blend == t.blend &&
+                   o.minFilter == t.minFilter && o.mipFilter == t.mipFilter;
+        };
+        auto it = std::find_if(tallies.begin(), tallies.end(), same);
+        if (it == tallies.end()) it = tallies.insert(tallies.end(), t);
+        ++it->draws;
+        it->fragments += n;
+    }
+}
+
+void GlRenderDevice::Impl::StreamDraw(const DeviceState& s, int layout, const void* vertices,
+                                      uint32_t vertexCount, const uint16_t* indices,
+                                      uint32_t indexCount) {
+    const GLsizeiptr vbytes = Stride(layout) * vertexCount;
+    const GLsizeiptr ibytes = 2 * static_cast<GLsizeiptr>(indexCount);
+    if (reference || !stream.Fits(vbytes, ibytes)) {
+        // Full (or drawing for reference, one fresh buffer per draw): new storage, at least
+        // twice what this draw needs.
+        GLsizeiptr v = stream.vertexCapacity, i = stream.indexCapacity;
+        while (v < 2 * vbytes) v *= 2;
+        while (i < 2 * ibytes) i *= 2;
+        stream.Allocate(v, i, GL_STREAM_DRAW);
+        ++counts.streamRefills;
+    }
+    GLintptr voff = 0, ioff = 0;
+    stream.Append(vertices, vbytes, indices, ibytes, voff, ioff);
+    Draw(s, layout, stream, voff, ioff, indexCount);
+}
+
+void GlRenderDevice::Impl::QueueScreen(const ScreenVertex* vertices, uint32_t vertexCount,
+                                       const uint16_t* indices, uint32_t indexCount) {
+    if (batch.open && (!SameForScreenDraws(batch.state, state) ||
+                       batch.vertices.size() + vertexCount > 65536))
+        Flush();
+    if (!batch.open) {
+        batch.open = true;
+        batch.state = state;
+    }
+    const auto base = static_cast<uint16_t>(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), vertices, vertices + vertexCount);
+    for (uint32_t i = 0; i < indexCount; ++i) batch.indices.push_back(static_cast<uint16_t>(indices[i] + base));
+    ++counts.queuedScreenDraws;
+}
+
+void GlRenderDevice::Impl::Flush() {
+    if (!batch.open) return;
+    batch.open = false;
+    StreamDraw(batch.state, 2, batch.vertices.data(), static_cast<uint32_t>(batch.vertices.size()),
+               batch.indices.data(), static_cast<uint32_t>(batch.indices.size()));
+    batch.vertices.clear();
+    batch.indices.clear();
+}
+
+const StaticEntry* GlRenderDevice::Impl::Keep(const StaticGeometry& g) {
+    const int layout = LayoutIndex(g.layout);
+    auto it = staticEntries.find(g.key);
+    if (it != staticEntries.end()) {
+        const StaticEntry& e = it->second;
+        if (e.vertices == g.vertices && e.vertexCount == g.vertexCount && e.indices == g.indices &&
+            e.indexCount == g.indexCount && e.layout == layout)
+            return &e;
+        staticEntries.erase(it);  // the key came back with other arrays: take the new ones
+    }
+    const GLsizeiptr vbytes = Stride(layout) * g.vertexCount, ibytes = 2 * static_cast<GLsizeiptr>(g.indexCount);
+    if (vbytes > kLargestStatic || ibytes > kLargestStatic) return nullptr;
+    if (!statics.Fits(vbytes, ibytes)) {
+        // Larger storage; what was kept is gone and comes back draw by draw.
+        GLsizeiptr v = statics.vertexCapacity, i = statics.indexCapacity;
+        if (statics.vertexUsed + vbytes + kVertexAlign > v) v *= 2;
+        if (statics.indexUsed + ibytes + 4 > i) i *= 2;
+        while (v < 2 * vbytes) v *= 2;
+        while (i < 2 * ibytes) i *= 2;
+        statics.Allocate(v, i, GL_STATIC_DRAW);
+        staticEntries.clear();
+    }
+    StaticEntry e;
+    e.vertices = g.vertices;
+    e.vertexCount = g.vertexCount;
+    e.indices = g.indices;
+    e.indexCount = g.indexCount;
+    e.layout = layout;
+    statics.Append(g.vertices, vbytes, g.indices, ibytes, e.vertexOffset, e.indexOffset);
+    ++counts.staticUploads;
+    return &staticEntries.emplace(g.key, e).first->second;
+}
+
+HRESULT_T GlRenderDevice::BeginScene() {
+    Impl& d = *impl_;
+    if (!d.program) return kFail;
+    d.Flush();
+    d.inScene = true;
+    // A new frame's changing vertices start again at the front of fresh storage.
+    if (d.stream.vertexUsed > 0 || d.stream.indexUsed > 0)
+        d.stream.Allocate(d.stream.vertexCapacity, d.stream.indexCapacity, GL_STREAM_DRAW);
+    return kOk;
+}
+
+HRESULT_T GlRenderDevice::EndScene() {
+    Impl& d = *impl_;
+    if (!d.program) return kFail;
+    d.Flush();
+    d.inScene = false;
+    return kOk;
+}
 
 HRESULT_T GlRenderDevice::Clear() {
     Impl& d = *impl_;
     if (!d.program) return kFail;
+    d.Flush();
     // The whole framebuffer, borders of a full-screen picture included.
     if (!d.applied.depthWrite) {
         glDepthMask(GL_TRUE);
@@ -402,7 +698,6 @@ HRESULT_T GlRenderDevice::Clear() {
 
 HRESULT_T GlRenderDevice::SetTransform(TransformType type, const Matrix& m) {
     impl_->state.TransformRef(type) = m;
-    impl_->uniformsDirty = true;
     return kOk;
 }
 
@@ -420,10 +715,7 @@ HRESULT_T GlRenderDevice::GetViewport(Viewport& out) const {
 
 HRESULT_T GlRenderDevice::SetRenderState(RenderState state, uint32_t value) {
     if (!DeviceState::ValidState(state)) return kFail;
-    if (impl_->state.Get(state) == value) return kOk;
     impl_->state.Set(state, value);
-    // Lighting, vertex colour, specular and ambient live in the shader's uniforms.
-    impl_->uniformsDirty = true;
     return kOk;
 }
 
@@ -451,7 +743,6 @@ HRESULT_T GlRenderDevice::GetTexture(TextureHandle& out) const {
 
 HRESULT_T GlRenderDevice::SetMaterial(const Material& material) {
     impl_->state.material = material;
-    impl_->uniformsDirty = true;
     return kOk;
 }
 
@@ -462,13 +753,11 @@ HRESULT_T GlRenderDevice::GetMaterial(Material& out) const {
 
 HRESULT_T GlRenderDevice::SetLight(const Light& light) {
     impl_->state.light = light;
-    impl_->uniformsDirty = true;
     return kOk;
 }
 
 HRESULT_T GlRenderDevice::LightEnable(bool on) {
     impl_->state.lightEnabled = on;
-    impl_->uniformsDirty = true;
     return kOk;
 }
 
@@ -478,20 +767,32 @@ HRESULT_T GlRenderDevice::DrawIndexedPrimitive(VertexLayout layout, const void* 
     Impl& d = *impl_;
     if (!d.program || !vertices || !indices || indexCount % 3 != 0) return kFail;
     if (indexCount == 0) return kOk;
-    int l = layout == VertexLayout::SceneQuad ? 0 : layout == VertexLayout::Mesh ? 1 : 2;
-    GLsizeiptr stride = l == 0 ? 24 : 32;
-    GLsizeiptr vbytes = stride * vertexCount, ibytes = 2 * static_cast<GLsizeiptr>(indexCount);
-    d.ApplyState(l);
-    d.UploadUniforms(l);
-    // One streaming buffer pair for every draw: grown when too small, orphaned and refilled.
-    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-    if (vbytes > d.vboSize) d.vboSize = vbytes * 2 > 65536 ? vbytes * 2 : 65536;
-    glBufferData(GL_ARRAY_BUFFER, d.vboSize, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, vbytes, vertices);
-    if (ibytes > d.eboSize) d.eboSize = ibytes * 2 > 16384 ? ibytes * 2 : 16384;
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, d.eboSize, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ibytes, indices);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    const int l = LayoutIndex(layout);
+    ++d.counts.calls;
+    // Sprites of a frame go out together while nothing that shows in them changes.
+    if (l == 2 && d.inScene && !d.reference) {
+        d.QueueScreen(static_cast<const ScreenVertex*>(vertices), vertexCount, indices, indexCount);
+        return kOk;
+    }
+    d.Flush();
+    d.StreamDraw(d.state, l, vertices, vertexCount, indices, indexCount);
+    return kOk;
+}
+
+HRESULT_T GlRenderDevice::DrawStaticPrimitive(const StaticGeometry& geometry, uint32_t firstIndex,
+                                              uint32_t indexCount) {
+    Impl& d = *impl_;
+    if (!d.program || !geometry.vertices || !geometry.indices || firstIndex > geometry.indexCount ||
+        indexCount > geometry.indexCount - firstIndex || indexCount % 3 != 0)
+        return kFail;
+    if (indexCount == 0) return kOk;
+    if (d.reference || geometry.key == 0) return RenderDevice::DrawStaticPrimitive(geometry, firstIndex, indexCount);
+    const StaticEntry* kept = d.Keep(geometry);
+    if (!kept) return RenderDevice::DrawStaticPrimitive(geometry, firstIndex, indexCount);
+    ++d.counts.calls;
+    d.Flush();
+    d.Draw(d.state, kept->layout, d.statics, kept->vertexOffset,
+           kept->indexOffset + 2 * static_cast<GLintptr>(firstIndex), indexCount);
     return kOk;
 }
 
@@ -534,6 +835,7 @@ void GlRenderDevice::ReleaseTexture(TextureHandle texture) {
     Impl& d = *impl_;
     auto it = d.textures.find(texture);
     if (it == d.textures.end()) return;
+    d.Flush();  // a waiting sprite may use it
     if (d.applied.texture == it->second.id) d.applied.valid = false;
     glDeleteTextures(1, &it->second.id);
     d.textures.erase(it);
@@ -541,7 +843,8 @@ void GlRenderDevice::ReleaseTexture(TextureHandle texture) {
 }
 
 bool GlRenderDevice::ReadPicture(std::vector<uint32_t>& argb, int& width, int& height) const {
-    const Impl& d = *impl_;
+    Impl& d = *impl_;
+    d.Flush();
     width = d.picW;
     height = d.picH;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);

@@ -2,8 +2,10 @@
 // results the game relies on (row-vector matrices, left-handed camera, depth 0..1,
 // counter-clockwise faces culled, one directional light with ambient and specular, vertex
 // colour, a modulating texture stage, two blend pairs, pre-transformed screen vertices on
-// Direct3D's pixel centres). GL state is set only when it changes; one streaming vertex and
-// index buffer serves every draw. Needs a current GL 3.3 core context.
+// Direct3D's pixel centres). GL state and uniforms are sent only when they change; static
+// geometry (meshes) is kept in GL buffers from its first draw; other vertices go into one
+// streaming buffer per frame at rising offsets; sprites drawn one after another with the same
+// texture and states go out as one draw. Needs a current GL 3.3 core context.
 #pragma once
 
 #include <memory>
@@ -28,6 +30,29 @@ public:
     void ResetState();
     // GL calls issued for state changes so far (to check that unchanged state costs nothing).
     uint64_t StateChangeCount() const;
+    // What the device did with the draws asked of it, counted from its creation.
+    struct DrawCounts {
+        uint64_t calls = 0;              // draws asked for that reached GL
+        uint64_t draws = 0;              // glDraw* calls issued
+        uint64_t queuedScreenDraws = 0;  // screen draws that joined a batch
+        uint64_t staticUploads = 0;      // static geometry copied into GL buffers
+        uint64_t streamRefills = 0;      // fresh streaming storage taken within a frame
+    };
+    DrawCounts Counts() const;
+    // Fragments drawn, counted per kind of draw while counting is on (each draw waits for
+    // its count: for measuring only).
+    struct FragmentTally {
+        int layout = 0;            // 0 scene quad, 1 mesh, 2 screen
+        TextureHandle texture = 0;
+        bool blend = false;
+        uint32_t minFilter = 0, mipFilter = 0;
+        uint64_t draws = 0, fragments = 0;
+    };
+    void CountFragments(bool on);
+    std::vector<FragmentTally> FragmentTallies() const;
+    // On: every primitive goes out by itself with the whole state and every uniform sent
+    // again and its vertices copied afresh, as a yardstick for the picture of the normal way.
+    void SetReferenceDrawing(bool on);
     // The game's picture as it stands in the framebuffer: ARGB pixels, top row first.
     bool ReadPicture(std::vector<uint32_t>& argb, int& width, int& height) const;
 
@@ -48,6 +73,8 @@ public:
     HRESULT_T LightEnable(bool on) override;
     HRESULT_T DrawIndexedPrimitive(VertexLayout layout, const void* vertices, uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount) override;
+    HRESULT_T DrawStaticPrimitive(const StaticGeometry& geometry, uint32_t firstIndex,
+                                  uint32_t indexCount) override;
     // Reads BMP, TGA or PNG through the game folder; mip levels are made by GL.
     TextureHandle CreateTextureFromFile(const std::string& path, uint32_t mipLevels) override;
     void GetTextureSize(TextureHandle texture, uint32_t& width, uint32_t& height) const override;

@@ -131,8 +131,11 @@ TEST_F(LifecycleTest, FailingDeviceCallEndsTheDeviceBuild) {
 }
 
 TEST_F(LifecycleTest, LoadingScreenShowsThePictureTheLanguageNames) {
-    for (const char* picture : {"Graphics\\loading.bmp", "Graphics\\loading.tga"}) {
+    uint64_t (*const clocks[])() = {[] { return uint64_t{0}; }, [] { return uint64_t{1} << 40; }};
+    for (int start = 0; start < 2; ++start) {
+        const char* picture = start == 0 ? "Graphics\\loading.bmp" : "Graphics\\loading.tga";
         Put("language.ini", std::string("[ENGLISH]\nLoading...=") + picture + "\n");
+        SetLanguageClock(clocks[start]);  // the second start comes long after the first
         frame_.device.ClearLog();
         Build();
         ASSERT_GE(shell_->OneTimeSceneInit(), 0);
@@ -156,6 +159,7 @@ TEST_F(LifecycleTest, LoadingScreenShowsThePictureTheLanguageNames) {
         shell_->DeleteDeviceObjects();
         shell_.reset();
     }
+    SetLanguageClock(nullptr);
 }
 
 // Without a picture name the fixed words are shown, whatever else the language gives:

@@ -137,3 +137,37 @@ TEST(RecordingDevice, FakeTexturesHaveSettableSizesAndCanFail) {
     EXPECT_EQ(w, 0u);
     EXPECT_EQ(h, 0u);
 }
+
+// A draw of static geometry is recorded as the draw from memory of its index range, with the
+// key it came under; a range outside the indices fails and draws nothing.
+TEST(RecordingDeviceStatic, RecordsTheRangeAsADrawWithItsKey) {
+    RecordingDevice dev;
+    const MeshVertex v[4] = {{0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 1, 0},
+                             {1, 1, 0, 0, 0, 1, 1, 1}, {0, 1, 0, 0, 0, 1, 0, 1}};
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    StaticGeometry g;
+    g.key = NewGeometryKey();
+    g.vertices = v;
+    g.vertexCount = 4;
+    g.indices = idx;
+    g.indexCount = 6;
+    EXPECT_NE(NewGeometryKey(), g.key);
+    struct Case { uint32_t first, count; HRESULT_T result; std::vector<uint16_t> drawn; } cases[] = {
+        {0, 6, kOk, {0, 1, 2, 0, 2, 3}}, {3, 3, kOk, {0, 2, 3}}, {3, 6, kFail, {}}, {7, 0, kFail, {}}};
+    for (const Case& c : cases) {
+        dev.ClearLog();
+        EXPECT_EQ(dev.DrawStaticPrimitive(g, c.first, c.count), c.result) << c.first;
+        ASSERT_EQ(dev.CountOf(CallKind::DrawIndexedPrimitive), 1u) << c.first;
+        const RecordedCall call = dev.CallsOf(CallKind::DrawIndexedPrimitive)[0];
+        EXPECT_EQ(call.geometryKey, g.key);
+        EXPECT_EQ(call.result, c.result);
+        if (c.result != kOk) {
+            EXPECT_TRUE(dev.Draws().empty());
+            continue;
+        }
+        ASSERT_EQ(dev.Draws().size(), 1u);
+        EXPECT_EQ(dev.Draws()[0].indices, c.drawn);
+        EXPECT_EQ(dev.Draws()[0].geometryKey, g.key);
+        EXPECT_EQ(dev.Draws()[0].VertexCount(), 4u);
+    }
+}

@@ -12,12 +12,24 @@
 
 namespace {
 
+// The clock that spaces the looks at the disk, moved by hand.
+uint64_t g_nowMs = 0;
+uint64_t FakeNowMs() { return g_nowMs; }
+
 class LanguageTest : public TempGameFolder {
 protected:
+    void SetUp() override {
+        TempGameFolder::SetUp();
+        g_nowMs = 100000;
+        SetLanguageClock(FakeNowMs);
+    }
     void TearDown() override {
         SetLanguageName("");
+        SetLanguageClock(nullptr);
         TempGameFolder::TearDown();
     }
+    // Time enough for the next lookup to look at the disk again.
+    static void NextCheck() { g_nowMs += kLanguageCheckMs; }
     // Each lookup must equal a fresh read of the file through the INI rules.
     void ExpectSameAsFreshRead(const std::vector<std::string>& keys) {
         for (const auto& key : keys) {
@@ -68,6 +80,7 @@ TEST_F(LanguageTest, FollowsTheFileOnDisk) {
     EXPECT_STREQ(LanguageString("Start"), "");  // no file yet
 
     Put("Language.INI", "[ENGLISH]\nStart=Go\n");
+    NextCheck();
     EXPECT_STREQ(LanguageString("Start"), "Go");
 
     // Same size, rewritten in place within one tick of a coarse file-system clock (the
@@ -77,6 +90,7 @@ TEST_F(LanguageTest, FollowsTheFileOnDisk) {
     Put("Language.INI", "[ENGLISH]\nStart=Up\n");
     const timespec times[2] = {first.st_atim, first.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, PathOf("Language.INI").c_str(), times, 0), 0);
+    NextCheck();
     EXPECT_STREQ(LanguageString("Start"), "Up");
 
     // A file last changed long ago is read once and then served from the parse; a later
@@ -84,12 +98,39 @@ TEST_F(LanguageTest, FollowsTheFileOnDisk) {
     struct utimbuf old {};
     old.actime = old.modtime = std::time(nullptr) - 3600;
     ASSERT_EQ(utime(PathOf("Language.INI").c_str(), &old), 0);
+    NextCheck();
     EXPECT_STREQ(LanguageString("Start"), "Up");
     Put("Language.INI", "[ENGLISH]\nStart=Begin\n");
+    NextCheck();
     EXPECT_STREQ(LanguageString("Start"), "Begin");
 
     std::filesystem::remove(PathOf("Language.INI"));
+    NextCheck();
     EXPECT_STREQ(LanguageString("Start"), "");
+}
+
+TEST_F(LanguageTest, LooksAtTheDiskAtMostTwiceASecond) {
+    // Both an old file (served from its stamp) and a freshly written one (read again at each
+    // check until its stamp is safely old): between checks every lookup comes from memory.
+    for (bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "old file" : "fresh file");
+        Put("language.ini", "[ENGLISH]\nStart=One\n");
+        if (oldFile) {
+            struct utimbuf old {};
+            old.actime = old.modtime = std::time(nullptr) - 3600;
+            ASSERT_EQ(utime(PathOf("language.ini").c_str(), &old), 0);
+        }
+        SetLanguageName("ENGLISH");
+        NextCheck();
+        EXPECT_STREQ(LanguageString("Start"), "One");
+        Put("language.ini", "[ENGLISH]\nStart=Two, longer\n");
+        for (uint64_t step : {0, 1, kLanguageCheckMs - 2}) {
+            g_nowMs += step;
+            EXPECT_STREQ(LanguageString("Start"), "One") << "after " << step << " ms more";
+        }
+        g_nowMs += 1;  // a whole check interval since the last look
+        EXPECT_STREQ(LanguageString("Start"), "Two, longer");
+    }
 }
 
 TEST_F(LanguageTest, FollowsTheGameFolder) {

@@ -241,3 +241,152 @@ TEST_F(GlDeviceTest, UnchangedStateIssuesNoGlStateCalls) {
     ScreenRect(60, 0, 70, 10, 0xFFFFFFFF);
     EXPECT_GT(dev_->StateChangeCount(), after);
 }
+
+namespace {
+
+// A 4 x 4 picture of four colours (with some alpha) in the scratch folder, as a texture.
+TextureHandle MakeTexture(GlRenderDevice& dev, const char* name, uint32_t tint) {
+    lumoratest::ScratchFolder folder("glbatch");
+    folder.MakeFolder("Graphics");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* p = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) p[y * (s->pitch / 4) + x] = ((x + y) & 1) ? tint : 0x80FFFFFFu;
+    std::string path = std::string("Graphics/") + name;
+    SDL_SaveBMP(s, folder.PathOf(path).c_str());
+    SDL_FreeSurface(s);
+    return dev.CreateTextureFromFile("Graphics\\" + std::string(name), 1);
+}
+
+}  // namespace
+
+// Sprites one after another with the same texture and states go out as one draw, and the
+// picture is the one drawing them one by one with the whole state gives.
+TEST_F(GlDeviceTest, AlikeSpritesGoOutTogetherWithTheSamePicture) {
+    const TextureHandle a = MakeTexture(*dev_, "a.bmp", 0xFFFF8000);
+    const TextureHandle b = MakeTexture(*dev_, "b.bmp", 0xFF0080FF);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    struct Sprite { TextureHandle texture; uint32_t blend; uint32_t address; };
+    struct Case { const char* name; std::vector<Sprite> sprites; uint64_t draws; } cases[] = {
+        {"alike, overlapping and blended", {{a, 1, AddressClamp}, {a, 1, AddressClamp}, {a, 1, AddressClamp}, {a, 1, AddressClamp}}, 1},
+        {"texture changes", {{a, 1, AddressClamp}, {b, 1, AddressClamp}, {b, 1, AddressClamp}, {a, 1, AddressClamp}}, 3},
+        {"blending changes", {{a, 0, AddressClamp}, {a, 1, AddressClamp}, {a, 1, AddressClamp}}, 2},
+        {"addressing changes", {{b, 1, AddressWrap}, {b, 1, AddressClamp}}, 2},
+        {"untextured", {{0, 1, AddressClamp}, {0, 1, AddressClamp}}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pictures[2];
+        uint64_t draws[2] = {};
+        for (int reference = 0; reference < 2; ++reference) {
+            dev_->SetReferenceDrawing(reference == 1);
+            dev_->ResetState();
+            dev_->Clear();
+            const uint64_t before = dev_->Counts().draws;
+            ASSERT_EQ(dev_->BeginScene(), kOk);
+            dev_->SetRenderState(RenderState::ZEnable, 0);
+            dev_->SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+            dev_->SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+            float x = 10;
+            for (const Sprite& s : c.sprites) {
+                dev_->SetTexture(s.texture);
+                dev_->SetRenderState(RenderState::AlphaBlendEnable, s.blend);
+                dev_->SetTextureStageState(TextureStageState::AddressU, s.address);
+                dev_->SetTextureStageState(TextureStageState::AddressV, s.address);
+                ScreenRect(x, 20, x + 200, 220, 0xC0FFFFFF - static_cast<uint32_t>(x), 2, 2);
+                // What the sprite code puts back between sprites changes nothing drawn.
+                dev_->SetTextureStageState(TextureStageState::AddressU, AddressWrap);
+                dev_->SetRenderState(RenderState::Lighting, 1);
+                x += 60;
+            }
+            ASSERT_EQ(dev_->EndScene(), kOk);
+            draws[reference] = dev_->Counts().draws - before;
+            Read();
+            pictures[reference] = pixels_;
+        }
+        dev_->SetReferenceDrawing(false);
+        EXPECT_EQ(draws[0], c.draws) << c.name;
+        EXPECT_EQ(draws[1], c.sprites.size()) << c.name;
+        EXPECT_TRUE(pictures[0] == pictures[1]) << c.name;
+        EXPECT_NE(pictures[0][static_cast<size_t>(100) * W + 100], 0u) << c.name;  // something drawn
+    }
+}
+
+// A mesh goes into GL buffers on its first draw and is drawn from there afterwards; a copy, or
+// the same mesh after it was changed in place and said so, goes in afresh.
+TEST_F(GlDeviceTest, MeshGeometryIsCopiedOnceAndDrawnFromGlBuffers) {
+    GameCamera();
+    dev_->SetRenderState(RenderState::Lighting, 1);
+    dev_->SetRenderState(RenderState::Ambient, 0xFFFFFFFF);
+    MeshFile file;
+    Mesh m;
+    m.vertices = {{-1, -1, 5, 0, 0, -1, 0, 0}, {-1, 1, 5, 0, 0, -1, 0, 0},
+                  {1, 1, 5, 0, 0, -1, 0, 0},   {1, -1, 5, 0, 0, -1, 0, 0}};
+    m.indices = {0, 1, 2, 0, 2, 3};
+    MeshMaterial left, right;
+    left.material.ambient = {1, 0, 0, 1};
+    right.material.ambient = {0, 1, 0, 1};
+    left.material.diffuse = right.material.diffuse = {0, 0, 0, 1};  // opaque
+    m.materials = {left, right};
+    m.subsets = {{0, 0, 3}, {1, 3, 3}};  // one triangle in each material
+    file.meshes = {m};
+    MeshFrame root;
+    root.meshes = {0};
+    file.frames = {root};
+    TextureRegistry textures;
+
+    const uint64_t uploads = dev_->Counts().staticUploads;
+    for (int frame = 0; frame < 3; ++frame) {
+        dev_->Clear();
+        ASSERT_EQ(dev_->BeginScene(), kOk);
+        ASSERT_EQ(file.Draw(*dev_, textures), kOk);
+        dev_->EndScene();
+    }
+    EXPECT_EQ(dev_->Counts().staticUploads - uploads, 1u);
+    Read();
+    // Upper-left triangle red, lower-right green (x -1..1 at depth 10 spans about 96 pixels).
+    EXPECT_EQ(At(W / 2 - 30, H / 2 - 10), 0xFF0000u);
+    EXPECT_EQ(At(W / 2 + 30, H / 2 + 10), 0x00FF00u);
+
+    // Changed in place: drawn as it is now once renewed.
+    for (MeshVertex& v : file.meshes[0].vertices) v.x += 3;
+    file.meshes[0].geometryKey.Renew();
+    dev_->Clear();
+    ASSERT_EQ(file.Draw(*dev_, textures), kOk);
+    EXPECT_EQ(dev_->Counts().staticUploads - uploads, 2u);
+    Read();
+    EXPECT_EQ(At(W / 2 - 30, H / 2 - 10), 0u);
+    EXPECT_NE(At(W / 2 + 300, H / 2 + 10), 0u);
+
+    // A copy has its arrays elsewhere: its own upload, and the original stays drawn right.
+    MeshFile copy = file;
+    for (MeshVertex& v : copy.meshes[0].vertices) v.x -= 6;
+    dev_->Clear();
+    ASSERT_EQ(copy.Draw(*dev_, textures), kOk);
+    ASSERT_EQ(file.Draw(*dev_, textures), kOk);
+    EXPECT_EQ(dev_->Counts().staticUploads - uploads, 3u);
+    Read();
+    EXPECT_NE(At(W / 2 - 300, H / 2 + 10), 0u);
+    EXPECT_NE(At(W / 2 + 300, H / 2 + 10), 0u);
+    EXPECT_EQ(At(W / 2, H / 2), 0u);
+}
+
+// Uniforms go to GL only when their values change: a new world matrix costs one call, the
+// same values again none.
+TEST_F(GlDeviceTest, OnlyChangedUniformsAreSent) {
+    GameCamera();
+    dev_->SetRenderState(RenderState::Lighting, 0);
+    SceneQuadVertex q[3] = {{-1, -1, 5, 0xFF00FF00, 0, 0}, {-1, 1, 5, 0xFF00FF00, 0, 0},
+                            {1, -1, 5, 0xFF00FF00, 0, 0}};
+    uint16_t qi[3] = {0, 1, 2};
+    ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
+    uint64_t before = dev_->StateChangeCount();
+    Material same;
+    dev_->SetMaterial(same);  // as it was: nothing to send
+    dev_->SetTransform(TransformType::World, Matrix::Identity());
+    ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
+    EXPECT_EQ(dev_->StateChangeCount(), before);
+    dev_->SetTransform(TransformType::World, Translation(0.5f, 0, 0));
+    ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
+    EXPECT_EQ(dev_->StateChangeCount(), before + 1);
+}

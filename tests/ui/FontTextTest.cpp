@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UiFakes.h"
+#include "files/Language.h"
 
 using namespace uitest;
 
@@ -108,7 +109,10 @@ TEST(FontLoad, WidthsAreReadOnceButTheGlyphListEveryTime) {
     scene.LoadFont();
     EXPECT_EQ(scene.sprites.GetGlyphIndex('B'), 1);
     scene.folder.Write("language.ini", "[ENGLISH]\nSymbolList=BAAB\nLine01_Width=2,2,2,2,2\n");
+    // A while later, when the language texts have looked at the file again.
+    SetLanguageClock([] { return uint64_t{1} << 40; });
     scene.sprites.LoadFont(UiScene::kFont);
+    SetLanguageClock(nullptr);
     EXPECT_EQ(scene.sprites.GetGlyphIndex('B'), 0);
     EXPECT_EQ(scene.sprites.GetGlyphIndex('A'), 1);  // the first occurrence
     EXPECT_EQ(scene.sprites.GetGlyphIndex('C'), -1);

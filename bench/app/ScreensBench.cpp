@@ -1,0 +1,85 @@
+// CPU per frame of every screen on the built game folder with the real GL device, uncapped
+// (no vsync, no pacing), counted over all the process's threads: the renderer's threads work
+// for the game too. Also where the fragments go: per screen, the fragments drawn per pixel
+// of the picture, split by kind of draw (printed once per screen before its timing).
+//
+//   DISPLAY=:N build/bench/app/screens_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+#include "GlScreens.h"
+
+using namespace lumora;
+using namespace lumora::testkit;
+
+namespace {
+
+GlScreens* g_screens = nullptr;
+
+void PrintFragments(const ScreenCase& c) {
+    static std::map<std::string, bool> printed;  // once per screen, however often it runs
+    if (printed[c.name]) return;
+    printed[c.name] = true;
+    GlRenderDevice& dev = g_screens->Device();
+    g_screens->SetUp(c, 12.5f);
+    dev.CountFragments(true);
+    g_screens->Render();
+    auto tallies = dev.FragmentTallies();
+    dev.CountFragments(false);
+    const double pixels = 800.0 * 600.0;
+    double total = 0;
+    for (const auto& t : tallies) total += static_cast<double>(t.fragments);
+    std::printf("%s: %.2f fragments per pixel\n", c.name.c_str(), total / pixels);
+    static const char* kLayouts[] = {"3D quad", "mesh", "sprite"};
+    for (const auto& t : tallies) {
+        uint32_t w = 0, h = 0;
+        dev.GetTextureSize(t.texture, w, h);
+        std::printf("  %-7s texture %3u (%4ux%-4u) %s%s%s: %4llu draws, %.3f per pixel\n", kLayouts[t.layout],
+                    t.texture, w, h, t.blend ? "blended" : "opaque",
+                    t.mipFilter == MipLinear ? ", trilinear" : "", t.minFilter == TexLinear ? ", linear" : ", point",
+                    static_cast<unsigned long long>(t.draws), static_cast<double>(t.fragments) / pixels);
+    }
+}
+
+void BM_Screen(benchmark::State& state, ScreenCase c) {
+    if (!g_screens) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    PrintFragments(c);
+    GlRenderDevice& dev = g_screens->Device();
+    float now = 12.5f;
+    g_screens->SetUp(c, now);
+    for (int i = 0; i < 3; ++i) g_screens->Render(), g_screens->Window().Swap();
+    const uint64_t draws = dev.Counts().draws;
+    for (auto _ : state) {
+        now += 1.0f / 60;
+        g_screens->Shell().Game().now = now;
+        g_screens->Render();
+        g_screens->Window().Swap();
+        glFinish();
+    }
+    state.counters["gl_draws_per_frame"] = benchmark::Counter(
+        static_cast<double>(dev.Counts().draws - draws) / static_cast<double>(state.iterations()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GlScreens screens;
+    std::string error;
+    if (screens.Open(LUMORA_BENCH_GAME_DIR, error)) g_screens = &screens;
+    else std::fprintf(stderr, "%s\n", error.c_str());
+    for (const ScreenCase& c : AllScreens())
+        benchmark::RegisterBenchmark(c.name.c_str(), BM_Screen, c)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->MinTime(2.0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
