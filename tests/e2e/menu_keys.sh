@@ -57,7 +57,13 @@ start_game() {
     sleep 0.2
   done
   [ -n "$WID" ] || fail "no window named Lumora 2008"
-  sleep 3  # past the loading screen
+  # Past the loading screen: the main menu's panel is loaded by the first frame drawn.
+  for _ in $(seq 150); do
+    grep -q "panel_main.tga' ... OK" applog.htm 2>/dev/null && break
+    sleep 0.2
+  done
+  grep -q "panel_main.tga' ... OK" applog.htm || fail "the main menu was never drawn"
+  sleep 1
   # The pointer rests on the title picture, over no button.
   xdotool mousemove --window "$WID" 400 40
   sleep 0.3
@@ -122,6 +128,12 @@ xdotool mousemove --window "$WID" 400 40
 sleep 0.5
 shot main_left
 same main_none main_left || fail "a button stays lit after the pointer left it"
+# The keypad's 2 with Num Lock off is the Down arrow.
+keys KP_Down
+shot main_keypad
+same main_first main_keypad || fail "the keypad's Down (Num Lock off) did not light the first button"
+xdotool mousemove --window "$WID" 400 44 sleep 0.2 mousemove --window "$WID" 400 40
+sleep 0.5
 
 # Options by keyboard: Enter presses; the options open with their first button,
 # "Sound effects", lit, and Enter ticks it.
