@@ -1,6 +1,7 @@
 // Menus at run time: drawing order and looks, pointer, clicks, sliders and edit boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -383,6 +384,44 @@ TEST(ScoreTable, RowsAndTheBlinkingNewRow) {
     const std::vector<Quad> quads = scene.device.Quads();
     ASSERT_EQ(quads.size(), 5u + 8 * 2 + 3);
     for (const Quad& q : quads) EXPECT_EQ(q.vertices[0].diffuse, 0xFFFFFFFFu);
+}
+
+// A name of sixteen of the font's widest letters, with the typing cursor after it, never
+// reaches the score column; a column far enough right stays where it was asked.
+TEST(ScoreTable, TheWidestNameEndsBeforeTheScores) {
+    struct Case {
+        float size, xScore;
+        bool moved;
+    } cases[] = {{0.032f, 0.40f, true}, {0.05f, 0.65f, true}, {0.02f, 0.65f, false},
+                 {0.032f, 0.95f, false}};
+    UiScene scene;
+    // "W" is a whole cell wide, digits half a cell, the cursor three quarters.
+    scene.folder.Write("language.ini",
+                       "[ENGLISH]\nSymbolList=0123456789W_\nLine01_Width=8,8,8,8,8,8,8,8,8,8,16,12\n");
+    scene.LoadFont();
+    CScores scores;
+    scores.SetTable(0);
+    ASSERT_TRUE(scores.AddScore(4000000000u));
+    for (int i = 0; i < CScores::kMaxNameLength; ++i)
+        scores.HandleNameInput(WinMessage{WM_CHAR, 'W', 0});
+    ASSERT_TRUE(scores.IsNameEntryActive());
+    for (const Case& c : cases) {
+        scene.device.Reset();
+        DrawTable(scene.sprites, scores, 0.28f, c.size, 0.29f, 0.33f, c.xScore, 0.2f);
+        const std::vector<Quad> quads = scene.device.Quads();
+        // Row 1: "1", sixteen "W", the cursor, then ten digits of the score.
+        ASSERT_GE(quads.size(), 28u);
+        // Each glyph is centred in its advance box; a cell is 0.75 x size wide here.
+        const float cell = 0.75f * c.size * 800;
+        const float nameRight = quads[17].centreX() + 0.75f * cell / 2;  // the cursor's box
+        const float start = quads[18].centreX() - 0.5f * cell / 2;       // the first digit's
+        EXPECT_LT(nameRight, start) << "size " << c.size << " score column " << c.xScore;
+        EXPECT_NEAR(quads[17].centreX() - quads[1].centreX(), 15.875f * cell, 0.5f);  // 15 letters and two half boxes
+        if (c.moved)
+            EXPECT_GT(start, c.xScore * 800 + 1) << "size " << c.size;
+        else
+            EXPECT_NEAR(start, c.xScore * 800, 1.0f) << "size " << c.size;
+    }
 }
 
 }  // namespace
