@@ -132,8 +132,23 @@ HRESULT_T GameShell::InitDeviceObjects() {
     return result;
 }
 
+float GameShell::ConfiguredEffectsVolume() {
+    float volume = 0.75f;
+    ReadConfigFloat("OPTIONS", "SfxVolume", volume);
+    return volume;
+}
+
+float GameShell::ConfiguredMusicVolume() {
+    float volume = 0.8f;
+    ReadConfigFloat("OPTIONS", "MusicVolume", volume);
+    return volume;
+}
+
 void GameShell::StartSoundSystems() {
     sound_.InitSampleManager();
+    // The sample manager starts at the configured volumes; with sound effects off no menu
+    // sound plays from the first frame on.
+    if (!options_.soundOn) sound_.SetEffectsVolume(0.0f);
     sound_.InitEffects();
     for (const char* file : kEffectFiles) sound_.LoadEffect(file);
     sound_.InitMidi();
@@ -190,7 +205,10 @@ HRESULT_T GameShell::FinalCleanup() {
 // ---- Frames --------------------------------------------------------------------------
 
 HRESULT_T GameShell::FrameMove(float time) {
+    const ScreenState before = screen_;
     UpdateGame(game_, *services_, time);
+    // The end of a game brings the high-score or main menu under the pointer.
+    if (screen_ != before) ShowMenuAnew(false);
     return kOk;
 }
 
@@ -215,11 +233,69 @@ HRESULT_T GameShell::Render() {
 
 // ---- Messages ------------------------------------------------------------------------
 
+namespace {
+
+bool IsRepeat(const WinMessage& msg) { return (msg.lParam & (intptr_t{1} << 30)) != 0; }
+
+bool IsMenuKey(uint32_t vk) {
+    return vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_RETURN ||
+           vk == VK_SPACE;
+}
+
+}  // namespace
+
+// A menu asked with a message: the pointer and typing as the menu handles them; a key of
+// the menu's own (arrows, Enter, Space) once per message, so a key that changes the screen
+// is not handed on to the next screen's menu. The in-game menu takes no keys: they play.
 const char* GameShell::Ask(CMenu& menu, const WinMessage& msg, int x, int y) {
-    return menu.HandleMessage(msg, x, y, sprites_, sound_.Menus());
+    const char* action = menu.HandleMessage(msg, x, y, sprites_, sound_.Menus());
+    if (msg.message == WM_KEYDOWN && !keyTaken_ && &menu != &menus_.inGame &&
+        IsMenuKey(static_cast<uint32_t>(msg.wParam))) {
+        keyTaken_ = true;
+        const char* pressed =
+            menu.HandleKey(static_cast<uint32_t>(msg.wParam), IsRepeat(msg), sound_.Menus());
+        if (pressed[0] != '\0') action = pressed;
+    }
+    return action;
+}
+
+const char* GameShell::AskByKey(CMenu& menu, const WinMessage& msg, bool taken,
+                                const char* action) {
+    if (!taken || keyTaken_ || IsRepeat(msg)) return "";
+    keyTaken_ = true;
+    return menu.PressAction(action, sound_.Menus());
+}
+
+CMenu* GameShell::MenuOf(ScreenState screen) {
+    switch (screen) {
+        case ScreenState::MainMenu: return &menus_.main;
+        case ScreenState::SelectGame: return &menus_.selectGame;
+        case ScreenState::Playing: return &menus_.inGame;
+        case ScreenState::Paused: return &menus_.pause;
+        case ScreenState::HighScores: return &menus_.highScores;
+        case ScreenState::Options: return &menus_.options;
+        default: return nullptr;
+    }
+}
+
+void GameShell::ShowMenuAnew(bool byKey) {
+    CMenu* menu = MenuOf(screen_);
+    if (menu == nullptr) return;
+    if (byKey && menu != &menus_.inGame) {
+        menu->HighlightFirst();
+        return;
+    }
+    int x = 0, y = 0, cw = 0, ch = 0;
+    frame_.Platform().GetCursorPos(x, y);
+    sprites_.GetClientSize(cw, ch);
+    menu->FollowPointer(x, y, cw, ch);
 }
 
 static bool Is(const char* action, const char* name) { return std::strcmp(action, name) == 0; }
+
+static bool IsKey(const WinMessage& msg, uint32_t vk) {
+    return msg.message == WM_KEYDOWN && msg.wParam == vk;
+}
 
 intptr_t GameShell::MsgProc(const WinMessage& msg) {
     // 1. The pointer as it is now; menus and the mouse rules use this, not the message's.
@@ -240,7 +316,10 @@ intptr_t GameShell::MsgProc(const WinMessage& msg) {
         menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
 
     // 5-10. The menu of the screen each step begins on; a screen changed without
-    // finishing hands the same message to the next screen's menu at once.
+    // finishing hands the same message to the next screen's menu at once (a key only to
+    // the first menu that takes it).
+    const ScreenState before = screen_;
+    keyTaken_ = false;
     bool finished = false;
     if (screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
     if (!finished) {
@@ -250,8 +329,9 @@ intptr_t GameShell::MsgProc(const WinMessage& msg) {
         if (screen_ == ScreenState::Paused) finished = PausedStep(msg, x, y);
         if (!finished && screen_ == ScreenState::Playing) finished = PlayingStep(msg, x, y);
         // 11. The player's keys and mouse, each rule with its own condition.
-        if (!finished) HandlePlayerControls(game_, *services_, msg, x);
+        if (!finished && !keyTaken_) HandlePlayerControls(game_, *services_, msg, x);
     }
+    if (screen_ != before) ShowMenuAnew(msg.message == WM_KEYDOWN);
 
     // 12. The frame's own handling.
     return frame_.FrameMsgProc(msg);
@@ -273,13 +353,15 @@ bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {
 void GameShell::OptionsStep(const WinMessage& msg, int x, int y) {
     CMenu& options = menus_.options;
     const char* action = Ask(options, msg, x, y);
+    if (action[0] == '\0') action = AskByKey(options, msg, IsKey(msg, VK_ESCAPE), "procClose");
     if (Is(action, "procSoundMode")) {
         options_.soundOn = options.IsChecked("btnSound");
-        sound_.SetEffectsVolume(options_.soundOn ? 1.0f : 0.0f);
+        // Back on, at the volume the player set, not louder.
+        sound_.SetEffectsVolume(options_.soundOn ? ConfiguredEffectsVolume() : 0.0f);
     } else if (Is(action, "procMusicMode")) {
         options_.musicOn = options.IsChecked("btnMusic");
         if (options_.musicOn) {
-            sound_.SetMusicVolume(1.0f);
+            sound_.SetMusicVolume(ConfiguredMusicVolume());
         } else {
             sound_.SetMusicVolume(0.0f);
             sound_.StopMusic();
@@ -310,6 +392,8 @@ void GameShell::NextBlocksType() {
 
 void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
     const char* action = Ask(menus_.selectGame, msg, x, y);
+    if (action[0] == '\0')
+        action = AskByKey(menus_.selectGame, msg, IsKey(msg, VK_ESCAPE), "procClose");
     static constexpr const char* kStarts[6] = {"procStart1", "procStart2", "procStart3",
                                                "procStart4", "procStart5", "procStart6"};
     for (int i = 0; i < 6; ++i) {
@@ -323,8 +407,21 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
 }
 
 void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
+    // While a name is typed the keys are the name's (Enter saves it, Escape drops it).
+    const bool typing = scores_.IsNameEntryActive();
     scores_.HandleNameInput(msg);
-    const char* action = Ask(menus_.highScores, msg, x, y);
+    if (typing && msg.message == WM_KEYDOWN) keyTaken_ = true;
+    const char* action = "";
+    if (!typing) {
+        // Left and Right step the tables as the arrows below them do.
+        action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_LEFT), "procPrevious");
+        if (action[0] == '\0')
+            action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_RIGHT), "procNext");
+        if (action[0] == '\0')
+            action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_ESCAPE), "procClose");
+    }
+    if (action[0] == '\0') action = Ask(menus_.highScores, msg, x, y);
+    else menus_.highScores.HandleMessage(msg, x, y, sprites_, sound_.Menus());
     if (Is(action, "procClear")) {
         scores_.EndNameEntry();
         scores_.ClearAll();
@@ -332,16 +429,23 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         scores_.EndNameEntry();
         screen_ = ScreenState::MainMenu;
     } else if (Is(action, "procPrevious")) {
-        if (game_.gameIndex > 1) game_.gameIndex -= 2;
+        // Every table in the order of the game selection.
+        if (game_.gameIndex > 0) game_.gameIndex -= 1;
         scores_.EndNameEntry();
     } else if (Is(action, "procNext")) {
-        if (game_.gameIndex < 4) game_.gameIndex += 2;
+        if (game_.gameIndex < 5) game_.gameIndex += 1;
         scores_.EndNameEntry();
     }
 }
 
 bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
     const char* action = Ask(menus_.pause, msg, x, y);
+    // Escape and the pause keys resume, so each of them toggles the pause.
+    if (action[0] == '\0') {
+        const bool pauseKey = IsKey(msg, VK_ESCAPE) || IsKey(msg, 'P') ||
+                              IsKey(msg, VK_PAUSE) || IsKey(msg, VK_BACK);
+        action = AskByKey(menus_.pause, msg, pauseKey, "procResume");
+    }
     if (Is(action, "procResume")) {
         ResumeGame(game_, *services_);
         return true;

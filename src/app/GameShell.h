@@ -102,6 +102,18 @@ private:
     bool PausedStep(const WinMessage& msg, int x, int y);
     bool PlayingStep(const WinMessage& msg, int x, int y);
     const char* Ask(CMenu& menu, const WinMessage& msg, int x, int y);
+    // Presses a menu's button by its action for a key (Escape as Back, the pause keys as
+    // Resume); the key is then taken. "" when the key is not that one.
+    const char* AskByKey(CMenu& menu, const WinMessage& msg, bool taken, const char* action);
+    // The menu that takes input on a screen, or null.
+    CMenu* MenuOf(ScreenState screen);
+    // A menu shown anew lights its first button when a key brought it, else the button
+    // under the pointer.
+    void ShowMenuAnew(bool byKey);
+    // The effects volume the player set ("OPTIONS"/"SfxVolume", 0.75 when absent) and the
+    // music volume ("MusicVolume", 0.8).
+    static float ConfiguredEffectsVolume();
+    static float ConfiguredMusicVolume();
     void NextBlocksType();
 
     AppMenus menus_;
@@ -114,6 +126,7 @@ private:
     ScreenState screen_ = ScreenState::MainMenu;
     AppOptions options_;
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
+    bool keyTaken_ = false;      // the message's key was taken by a menu
 
     std::unique_ptr<RulesServices> services_;
     std::unique_ptr<SceneRenderer> scene_;

@@ -1,12 +1,16 @@
 #include "platform/D3DApp.h"
 
 #include <SDL_image.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <thread>
 
+#include "files/GamePath.h"
 #include "platform/GlDevice.h"
 #include "platform/SdlMessages.h"
 
@@ -18,6 +22,29 @@ uint64_t NowUs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
+}
+
+// The window's icon, made by the asset generator.
+constexpr const char* kIconFile = "Graphics\\icon.tga";
+
+// True when an EWMH window manager runs on the window's X display (one that understands the
+// full-screen state SDL asks for); true as well off X11, where SDL's own full screen serves.
+bool HasWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool found = status == Success && type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
 }
 
 }  // namespace
@@ -71,7 +98,9 @@ bool CD3DApplication::CreateWindowAndDevice() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m_useDepthBuffer ? 24 : 0);
-    Uint32 flags = SDL_WINDOW_OPENGL | (m_windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // A window the player can resize and maximise; full screen is entered once it exists, so
+    // that it fills the desktop with or without a window manager.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     m_window = SDL_CreateWindow(m_windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 m_clientWidth, m_clientHeight, flags);
     if (!m_window) {
@@ -79,7 +108,16 @@ bool CD3DApplication::CreateWindowAndDevice() {
         DeviceFailure(kAppErrGeneric);
         return false;
     }
+    SDL_SetWindowMinimumSize(m_window, m_clientWidth / 4, m_clientHeight / 4);
+    if (SDL_Surface* icon = IMG_Load(ResolveGamePath(kIconFile).c_str())) {
+        SDL_SetWindowIcon(m_window, icon);
+        SDL_FreeSurface(icon);
+    }
     SDL_ShowCursor(m_showCursor ? SDL_ENABLE : SDL_DISABLE);
+    if (!m_windowed) {
+        m_windowed = true;
+        SetWindowMode(false);
+    }
 
     m_glContext = SDL_GL_CreateContext(m_window);
     if (!m_glContext) {
@@ -108,16 +146,14 @@ bool CD3DApplication::CreateWindowAndDevice() {
     return true;
 }
 
-// The game's picture: the whole client area in a window; full screen, the largest 4:3
-// rectangle centred on the desktop, black around it.
+// The game's picture: the largest 4:3 rectangle centred in the window (or on the desktop in
+// full screen), black around it.
 void CD3DApplication::UpdatePicture() {
     int fbW = m_clientWidth, fbH = m_clientHeight;
     if (m_window) SDL_GL_GetDrawableSize(m_window, &fbW, &fbH);
     int picW = fbW, picH = fbH;
-    if (!m_windowed) {
-        if (fbW * m_clientHeight > fbH * m_clientWidth) picW = fbH * m_clientWidth / m_clientHeight;
-        else picH = fbW * m_clientHeight / m_clientWidth;
-    }
+    if (fbW * m_clientHeight > fbH * m_clientWidth) picW = fbH * m_clientWidth / m_clientHeight;
+    else picH = fbW * m_clientHeight / m_clientWidth;
     m_pictureW = picW;
     m_pictureH = picH;
     m_context.pictureX = (fbW - picW) / 2;
@@ -135,17 +171,47 @@ bool CD3DApplication::ToggleFullScreen() {
     return ok;
 }
 
+// Full screen: with a window manager, SDL's desktop full screen; without one nobody would
+// resize the window, so it becomes a borderless window over the whole desktop itself. Back
+// in a window, the window takes the place and size it had before.
+void CD3DApplication::SetWindowMode(bool windowed) {
+    if (windowed == m_windowed) return;
+    if (!windowed) {
+        SDL_GetWindowPosition(m_window, &m_windowedX, &m_windowedY);
+        SDL_GetWindowSize(m_window, &m_windowedW, &m_windowedH);
+        m_coveringDesktop = !HasWindowManager(m_window);
+        if (m_coveringDesktop) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &bounds) != 0) {
+                std::fprintf(stderr, "SDL display bounds: %s\n", SDL_GetError());
+                return;
+            }
+            SDL_SetWindowBordered(m_window, SDL_FALSE);
+            SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+            SDL_RaiseWindow(m_window);
+        } else if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            std::fprintf(stderr, "SDL full screen: %s\n", SDL_GetError());
+            return;
+        }
+    } else {
+        if (m_coveringDesktop) SDL_SetWindowBordered(m_window, SDL_TRUE);
+        else SDL_SetWindowFullscreen(m_window, 0);
+        m_coveringDesktop = false;
+        if (m_windowedW > 0 && m_windowedH > 0) {
+            SDL_SetWindowSize(m_window, m_windowedW, m_windowedH);
+            SDL_SetWindowPosition(m_window, m_windowedX, m_windowedY);
+        } else {
+            SDL_SetWindowSize(m_window, m_clientWidth, m_clientHeight);
+            SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    m_windowed = windowed;
+}
+
 bool CD3DApplication::RebuildForNewMode() {
     DeleteDeviceObjects();
-    m_windowed = !m_windowed;
-    if (SDL_SetWindowFullscreen(m_window, m_windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-        m_windowed = !m_windowed;
-        std::fprintf(stderr, "SDL full screen: %s\n", SDL_GetError());
-    }
-    if (m_windowed) {
-        SDL_SetWindowSize(m_window, m_clientWidth, m_clientHeight);
-        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
+    SetWindowMode(!m_windowed);
     // Let the window manager settle the new size before the picture is measured.
     SDL_PumpEvents();
     UpdatePicture();

@@ -3,7 +3,8 @@
 // OpenGL 3.3 core context; window events arrive as the game's window-message records.
 //
 // Create: OneTimeSceneInit (before the window exists), the window "Lumora 2008" with an
-// 800 x 600 client area centred on the desktop (not resizable, cursor shown), the device,
+// 800 x 600 client area centred on the desktop (resizable: the 4:3 picture keeps the largest
+// centred rectangle, black around it; the icon Graphics\icon.tga; cursor shown), the device,
 // InitDeviceObjects, the clock base. Run: each pass of the loop takes one waiting message
 // (MsgProc) or, when none waits, runs one frame: FrameMove(application seconds), Render,
 // present. A negative FrameMove or Render destroys the window; destroying runs
@@ -113,6 +114,7 @@ private:
     void UpdatePicture();
     bool ToggleFullScreen();
     bool RebuildForNewMode();
+    void SetWindowMode(bool windowed);
     void RunOneFrame();
     void PumpSdl(bool wait);
     void DispatchSdlEvent(const SDL_Event& e);
@@ -127,6 +129,9 @@ private:
     KeyStateTable m_keys;
     MessageContext m_context;
     int m_pictureW = 800, m_pictureH = 600;
+    // The window's place and size before full screen, taken back on the return.
+    int m_windowedX = 0, m_windowedY = 0, m_windowedW = 0, m_windowedH = 0;
+    bool m_coveringDesktop = false;  // full screen as a borderless window (no window manager)
     bool m_minimized = false;
     bool m_quit = false;
     bool m_destroyed = false;

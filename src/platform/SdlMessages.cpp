@@ -33,7 +33,23 @@ int ControlCharacter(uint32_t vk) {
 
 }  // namespace
 
-uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
+uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers) {
+    if ((modifiers & KMOD_NUM) == 0) {
+        switch (scancode) {
+            case SDL_SCANCODE_KP_8: return VK_UP;
+            case SDL_SCANCODE_KP_2: return VK_DOWN;
+            case SDL_SCANCODE_KP_4: return VK_LEFT;
+            case SDL_SCANCODE_KP_6: return VK_RIGHT;
+            case SDL_SCANCODE_KP_5: return VK_CLEAR;
+            case SDL_SCANCODE_KP_7: return VK_HOME;
+            case SDL_SCANCODE_KP_1: return VK_END;
+            case SDL_SCANCODE_KP_9: return VK_PRIOR;
+            case SDL_SCANCODE_KP_3: return VK_NEXT;
+            case SDL_SCANCODE_KP_0: return VK_INSERT;
+            case SDL_SCANCODE_KP_PERIOD: return VK_DELETE;
+            default: break;
+        }
+    }
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + static_cast<uint32_t>(key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + static_cast<uint32_t>(key - SDLK_0);
     switch (scancode) {
@@ -137,7 +153,7 @@ void TranslateSdlEvent(const SDL_Event& event, const MessageContext& context,
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const auto& k = event.key;
-            uint32_t vk = VirtualKeyFromSdl(k.keysym.sym, k.keysym.scancode);
+            uint32_t vk = VirtualKeyFromSdl(k.keysym.sym, k.keysym.scancode, k.keysym.mod);
             if (vk == 0) break;
             bool alt = (k.keysym.mod & KMOD_ALT) != 0;
             if (event.type == SDL_KEYUP) {

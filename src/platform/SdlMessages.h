@@ -20,8 +20,10 @@ constexpr uintptr_t MK_SHIFT = 0x0004;
 constexpr uintptr_t MK_CONTROL = 0x0008;
 
 // The virtual-key code of an SDL key (letters and digits by the key's character, the rest
-// by position); 0 for keys the game has no code for.
-uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode);
+// by position); 0 for keys the game has no code for. With Num Lock off (no KMOD_NUM in
+// modifiers) the keypad's keys are the arrows, Home, End, Page Up/Down, Insert, Delete and
+// Clear they are printed with.
+uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers = KMOD_NUM);
 
 // Appends the messages that one SDL event stands for:
 //   mouse motion -> WM_MOUSEMOVE; left/right button -> WM_[LR]BUTTONDOWN/UP (wParam MK_ flags,

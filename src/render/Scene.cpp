@@ -142,7 +142,7 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     if (screen == ScreenState::HighScores) {
         DrawMenu(frame.menus.highScores, sprites);
         if (frame.scores)
-            DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.29f, 0.33f, 0.65f, g.now);
+            DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.26f, 0.30f, 0.65f, g.now);
         if (const CMenu* menu = frame.menus.highScores)
             sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),
                                menu->GetTextSize("txtGameType"), kOpaqueWhite,

@@ -38,6 +38,7 @@ constexpr uint32_t VK_LBUTTON = 0x01;
 constexpr uint32_t VK_RBUTTON = 0x02;
 constexpr uint32_t VK_BACK = 0x08;
 constexpr uint32_t VK_TAB = 0x09;
+constexpr uint32_t VK_CLEAR = 0x0C;  // keypad 5 with Num Lock off
 constexpr uint32_t VK_RETURN = 0x0D;
 constexpr uint32_t VK_SHIFT = 0x10;
 constexpr uint32_t VK_CONTROL = 0x11;

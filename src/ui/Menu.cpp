@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "files/Config.h"
 #include "ui/MenuSounds.h"
@@ -295,13 +296,7 @@ const char* CMenu::HandleMessage(const WinMessage& msg, int px, int py, CSpriteM
         for (unsigned i = 0; i < buttonCount_; ++i) {
             MenuButton& b = buttons_[i];
             if (!HitButton(b, px, py, cw, ch)) continue;
-            PlaySound(sounds, clickSound_);
-            if (b.outImgChecked[0] != '\0') {
-                b.checked = b.checked ? 0 : 1;
-                WriteOptionInt(b.name, b.checked);
-            }
-            SelectRadio(i);
-            return b.action;
+            return Press(i, sounds);
         }
         for (unsigned i = 0; i < sliderCount_; ++i) {
             MenuSlider& s = sliders_[i];
@@ -340,6 +335,119 @@ const char* CMenu::HandleMessage(const WinMessage& msg, int px, int py, CSpriteM
     default:
         return kNoAction;
     }
+}
+
+const char* CMenu::Press(unsigned index, MenuSounds& sounds) {
+    MenuButton& b = buttons_[index];
+    PlaySound(sounds, clickSound_);
+    if (b.outImgChecked[0] != '\0') {
+        b.checked = b.checked ? 0 : 1;
+        WriteOptionInt(b.name, b.checked);
+    }
+    SelectRadio(index);
+    return b.action;
+}
+
+// The buttons top to bottom, each row left to right; buttons whose centres lie within
+// kRowTolerance of a row's first button belong to that row.
+namespace {
+constexpr float kRowTolerance = 0.02f;
+}
+
+unsigned CMenu::ReadingOrder(unsigned* order) const {
+    for (unsigned i = 0; i < buttonCount_; ++i) order[i] = i;
+    // Insertion sort by height first (stable: document order breaks ties).
+    for (unsigned i = 1; i < buttonCount_; ++i)
+        for (unsigned j = i; j > 0 && buttons_[order[j]].yc < buttons_[order[j - 1]].yc; --j)
+            std::swap(order[j], order[j - 1]);
+    // Then each row by its x.
+    for (unsigned start = 0; start < buttonCount_;) {
+        unsigned end = start + 1;
+        while (end < buttonCount_ &&
+               buttons_[order[end]].yc - buttons_[order[start]].yc < kRowTolerance)
+            ++end;
+        for (unsigned i = start + 1; i < end; ++i)
+            for (unsigned j = i; j > start && buttons_[order[j]].xc < buttons_[order[j - 1]].xc;
+                 --j)
+                std::swap(order[j], order[j - 1]);
+        start = end;
+    }
+    return buttonCount_;
+}
+
+int CMenu::HighlightedButton() const {
+    unsigned order[kMaxButtons];
+    const unsigned n = ReadingOrder(order);
+    for (unsigned k = 0; k < n; ++k)
+        if (buttons_[order[k]].hovered) return static_cast<int>(order[k]);
+    return -1;
+}
+
+void CMenu::Highlight(int index) {
+    for (unsigned i = 0; i < buttonCount_; ++i) buttons_[i].hovered = static_cast<int>(i) == index;
+}
+
+void CMenu::HighlightFirst() {
+    unsigned order[kMaxButtons];
+    Highlight(ReadingOrder(order) > 0 ? static_cast<int>(order[0]) : -1);
+}
+
+void CMenu::FollowPointer(int px, int py, int clientW, int clientH) {
+    for (unsigned i = 0; i < buttonCount_; ++i)
+        buttons_[i].hovered = HitButton(buttons_[i], px, py, clientW, clientH);
+    for (unsigned i = 0; i < sliderCount_; ++i) {
+        const float position = HitSlider(sliders_[i], px, py, clientW, clientH);
+        sliders_[i].hovered = position >= 0.0f && position <= 1.0f;
+    }
+}
+
+const char* CMenu::HandleKey(uint32_t vk, bool repeat, MenuSounds& sounds) {
+    unsigned order[kMaxButtons];
+    const unsigned n = ReadingOrder(order);
+    if (n == 0) return kNoAction;
+    const int lit = HighlightedButton();
+    unsigned at = 0;  // place of the lit button in reading order
+    for (unsigned k = 0; k < n; ++k)
+        if (static_cast<int>(order[k]) == lit) at = k;
+
+    if (vk == VK_RETURN || vk == VK_SPACE) {
+        if (repeat || lit < 0) return kNoAction;
+        return Press(static_cast<unsigned>(lit), sounds);
+    }
+    int target = -1;
+    if (lit < 0) {
+        // Nothing lit yet: any move lights the first button.
+        if (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)
+            target = static_cast<int>(order[0]);
+    } else if (vk == VK_DOWN) {
+        target = static_cast<int>(order[(at + 1) % n]);
+    } else if (vk == VK_UP) {
+        target = static_cast<int>(order[(at + n - 1) % n]);
+    } else if (vk == VK_LEFT || vk == VK_RIGHT) {
+        // Within the lit button's row only, wrapping round at its ends.
+        const float rowY = buttons_[lit].yc;
+        unsigned first = at, last = at;
+        while (first > 0 && std::fabs(buttons_[order[first - 1]].yc - rowY) < kRowTolerance)
+            --first;
+        while (last + 1 < n && std::fabs(buttons_[order[last + 1]].yc - rowY) < kRowTolerance)
+            ++last;
+        const unsigned size = last - first + 1;
+        if (size > 1) {
+            const unsigned step = vk == VK_RIGHT ? 1 : size - 1;
+            target = static_cast<int>(order[first + (at - first + step) % size]);
+        }
+    }
+    if (target < 0 || target == lit) return kNoAction;
+    Highlight(target);
+    PlaySound(sounds, overSound_);
+    return kNoAction;
+}
+
+const char* CMenu::PressAction(const char* action, MenuSounds& sounds) {
+    if (action[0] == '\0') return kNoAction;
+    for (unsigned i = 0; i < buttonCount_; ++i)
+        if (std::strcmp(buttons_[i].action, action) == 0) return Press(i, sounds);
+    return kNoAction;
 }
 
 void CMenu::SelectRadio(unsigned index) {

@@ -105,6 +105,21 @@ public:
     // The same with the pointer read from the sprite manager's platform services.
     const char* HandleMessage(const WinMessage& msg, CSpriteManager& sprites, MenuSounds& sounds);
 
+    // The keyboard (and the pad, which sends the same keys): Up and Down move the highlight
+    // among the buttons in reading order, Left and Right within the row of the lit button;
+    // Enter and Space press the lit button as a click would. A move plays overSound. Returns
+    // the pressed button's action, else "". Repeats move but never press.
+    const char* HandleKey(uint32_t virtualKey, bool repeat, MenuSounds& sounds);
+    // Presses the first button with that action as a click would (clickSound, a checkable
+    // button toggles and is stored). Returns the action, or "" when no button has it.
+    const char* PressAction(const char* action, MenuSounds& sounds);
+    // Lights the first button in reading order and nothing else (a menu entered by keyboard).
+    void HighlightFirst();
+    // Lights exactly the button under the pointer, silently (a menu shown again).
+    void FollowPointer(int px, int py, int clientW, int clientH);
+    // Index of the lit button, or -1 when none is.
+    int HighlightedButton() const;
+
     // Sets every button of that name, applies its radio group and stores the state.
     void SetChecked(const char* name, int state);
     // Makes the button the checked one of its radio group (nothing stored).
@@ -137,6 +152,9 @@ public:
 
 private:
     void Clear();
+    const char* Press(unsigned index, MenuSounds& sounds);
+    unsigned ReadingOrder(unsigned* order) const;
+    void Highlight(int index);
     void PlaySound(MenuSounds& sounds, const char* file) const;
     const MenuText* FindText(const char* name) const;
 

@@ -11,10 +11,36 @@ namespace lumora {
 namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kNewRowColour = 0xFFFF5555;  // the row waiting for its name
+constexpr float kColumnGap = 0.01f;              // between the widest name and the score
 }  // namespace
+
+float WidestNameWidth(const CSpriteManager& sprites, float size) {
+    uint32_t tw = 0, th = 0;
+    sprites.GetTextureSize(sprites.FontTexture(), tw, th);
+    int cw = 0, ch = 0;
+    sprites.GetClientSize(cw, ch);
+    if (tw == 0 || th == 0 || cw <= 0 || ch <= 0 || sprites.FontColumns() <= 0 ||
+        sprites.FontRows() <= 0)
+        return 0.0f;
+    // A cell's width in client fractions at this height, as the text drawing takes it.
+    const float cellW = static_cast<float>(tw) / static_cast<float>(sprites.FontColumns());
+    const float cellH = static_cast<float>(th) / static_cast<float>(sprites.FontRows());
+    const float k = size * (cellW / static_cast<float>(cw)) / (cellH / static_cast<float>(ch));
+    float widest = 0.5f;  // a character without a glyph takes half a cell
+    const int cells = sprites.FontColumns() * sprites.FontRows();
+    for (int cell = 0; cell < cells; ++cell) widest = std::fmax(widest, sprites.GlyphWidth(cell));
+    const int cursor = sprites.GetGlyphIndex('_');
+    const float cursorWidth = cursor >= 0 ? sprites.GlyphWidth(cursor) : 0.5f;
+    return k * (widest * static_cast<float>(CScores::kMaxNameLength) + cursorWidth);
+}
+
+float ScoreColumnX(const CSpriteManager& sprites, float size, float xName, float xScore) {
+    return std::fmax(xScore, xName + WidestNameWidth(sprites, size) + kColumnGap);
+}
 
 void DrawTable(CSpriteManager& sprites, const CScores& scores, float topY, float size,
                float xRank, float xName, float xScore, float timeSeconds) {
+    xScore = ScoreColumnX(sprites, size, xName, xScore);
     const bool entering = scores.IsNameEntryActive();
     const int newRow = scores.GetNewRow();
     // The cursor blinks: half a second on, half a second off.

@@ -10,8 +10,16 @@ class CSpriteManager;
 // Draws the ten rows of the current table at y = topY + i x size x 1.25 (i = 1..10): the rank
 // at xRank, the name at xName and the score at xScore, each the left end of a text of height
 // size. The row waiting for its name is drawn red with a blinking cursor after the name
-// ("_" in the even half-seconds of timeSeconds, a blank in the odd ones).
+// ("_" in the even half-seconds of timeSeconds, a blank in the odd ones). The score column
+// never starts before the end of the widest name the font can show (ScoreColumnX).
 void DrawTable(CSpriteManager& sprites, const CScores& scores, float topY, float size,
                float xRank, float xName, float xScore, float timeSeconds);
+
+// Width, in client fractions, of the widest name a table can hold (CScores::kMaxNameLength
+// of the font's widest glyph, and the cursor of the row being typed) at glyph height size.
+float WidestNameWidth(const CSpriteManager& sprites, float size);
+// Where the score column starts: at xScore, or further right when the widest name that
+// starts at xName would reach it.
+float ScoreColumnX(const CSpriteManager& sprites, float size, float xName, float xScore);
 
 }  // namespace lumora

@@ -74,8 +74,9 @@ TEST_F(LifecycleTest, SoundSystemsStartOnlyOnTheFirstDeviceBuild) {
     ASSERT_GE(shell_->OneTimeSceneInit(), 0);
     sound_.calls.clear();
     ASSERT_GE(shell_->InitDeviceObjects(), 0);
+    // Sound effects are off in this folder: silent from the first frame.
     const std::vector<std::string> expected = {
-        "InitSampleManager",         "InitEffects",
+        "InitSampleManager",         "EffectsVolume 0",           "InitEffects",
         "LoadEffect Sound\\action.wav", "LoadEffect Sound\\fill.wav",
         "LoadEffect Sound\\fall.wav",   "LoadEffect Sound\\gameover.wav",
         "LoadEffect Sound\\bonus.wav",  "LoadEffect Sound\\getbonus.wav",
@@ -93,6 +94,17 @@ TEST_F(LifecycleTest, SoundSystemsStartOnlyOnTheFirstDeviceBuild) {
     EXPECT_TRUE(sound_.calls.empty());
     EXPECT_EQ(frame_.platform.sleeps, (std::vector<uint32_t>{2000, 2000}));
     EXPECT_EQ(frame_.presents, 2);
+}
+
+// With sound effects on, the sample manager keeps the volume it read from config.ini.
+TEST_F(LifecycleTest, SoundEffectsOnKeepTheConfiguredVolumeAtStart) {
+    Put("config.ini", "[OPTIONS]\nbtnSound=1\nSfxVolume=0.5\n");
+    Build();
+    ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+    ASSERT_GE(shell_->InitDeviceObjects(), 0);
+    EXPECT_EQ(sound_.Count("InitSampleManager"), 1);
+    for (const auto& call : sound_.calls)
+        EXPECT_NE(call.rfind("EffectsVolume", 0), 0u) << call;
 }
 
 // A font whose glyphs cover the loading text, each half a cell wide; no "Loading..." key,

@@ -68,7 +68,7 @@ TEST_F(MsgProcTest, ClickThatOpensOptionsIsAlsoHandedToTheOptionsMenu) {
     EXPECT_EQ(Screen(), ScreenState::Options);
     EXPECT_TRUE(optionsMenu().IsChecked("btnSound"));
     EXPECT_TRUE(shell_->Options().soundOn);
-    EXPECT_EQ(sound_.calls, std::vector<std::string>{"EffectsVolume 1"});
+    EXPECT_EQ(sound_.calls, std::vector<std::string>{"EffectsVolume 0.75"});
 }
 
 TEST_F(MsgProcTest, ClickThatStartsAGameIsAlsoHandedToTheInGameMenu) {
@@ -106,11 +106,29 @@ TEST_F(MsgProcTest, SoundAndMusicOptionsSetVolumesAndStopTheMusic) {
     Click(spot::Sound);  // off
     EXPECT_FALSE(shell_->Options().soundOn);
     EXPECT_EQ(sound_.calls,
-              (std::vector<std::string>{"MusicVolume 1", "MusicVolume 0", "StopMusic",
-                                        "EffectsVolume 1", "EffectsVolume 0"}));
+              (std::vector<std::string>{"MusicVolume 0.8", "MusicVolume 0", "StopMusic",
+                                        "EffectsVolume 0.75", "EffectsVolume 0"}));
     Click(spot::DynamicBack);
     EXPECT_TRUE(shell_->Options().dynamicBack);
     EXPECT_EQ(Config("OPTIONS", "btnDynamicBack"), "1");
+}
+
+// Ticked again, the options come back at the volumes the player set, not at full volume.
+TEST_F(MsgProcTest, OptionsTickedAgainComeBackAtTheConfiguredVolumes) {
+    Put("config.ini", "[OPTIONS]\nSfxVolume=0.5\nMusicVolume=0.25\n");
+    Start();
+    shell_->SetScreen(ScreenState::Options);
+    for (int i = 0; i < 2; ++i) {
+        Click(spot::Sound);  // on
+        Click(spot::Sound);  // off
+        Click(spot::Music);  // on
+        Click(spot::Music);  // off
+    }
+    const std::vector<std::string> cycle = {"EffectsVolume 0.5", "EffectsVolume 0",
+                                            "MusicVolume 0.25", "MusicVolume 0", "StopMusic"};
+    std::vector<std::string> expected = cycle;
+    expected.insert(expected.end(), cycle.begin(), cycle.end());
+    EXPECT_EQ(sound_.calls, expected);
 }
 
 TEST_F(MsgProcTest, FiveBlockTypeClicksFromTwoComeBackToTwo) {
@@ -175,15 +193,16 @@ TEST_F(MsgProcTest, ToggleCommandSetsTheButtonToTheComingMode) {
     EXPECT_EQ(frame_.frameMessages.back(), WM_COMMAND) << "the frame toggles afterwards";
 }
 
-TEST_F(MsgProcTest, PreviousAndNextStayWithinTheirKinds) {
+// The arrows reach all six tables, in the order of the game selection, and stop at the ends.
+TEST_F(MsgProcTest, PreviousAndNextStepThroughEveryTable) {
     struct Case {
         int from;
         int spot;
         int to;
     } cases[] = {
-        {0, spot::Previous, 0}, {1, spot::Previous, 1}, {2, spot::Previous, 0},
-        {5, spot::Previous, 3}, {4, spot::Next, 4},     {5, spot::Next, 5},
-        {0, spot::Next, 2},     {3, spot::Next, 5},
+        {0, spot::Previous, 0}, {1, spot::Previous, 0}, {2, spot::Previous, 1},
+        {5, spot::Previous, 4}, {4, spot::Next, 5},     {5, spot::Next, 5},
+        {0, spot::Next, 1},     {3, spot::Next, 4},
     };
     Start();
     shell_->SetScreen(ScreenState::HighScores);
@@ -196,6 +215,15 @@ TEST_F(MsgProcTest, PreviousAndNextStayWithinTheirKinds) {
         ASSERT_GE(shell_->Render(), 0);
         EXPECT_EQ(scores_.GetCurrentTable(), c.to) << "from " << c.from << " spot " << c.spot;
     }
+    // After a restart (index 1): every table is one step away from the next.
+    Game().gameIndex = 1;
+    Click(spot::Previous);
+    std::vector<int> seen = {Game().gameIndex};
+    for (int i = 0; i < 5; ++i) {
+        Click(spot::Next);
+        seen.push_back(Game().gameIndex);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 // Starts a game at 5 s, gives it a score and pauses it.
@@ -353,6 +381,117 @@ TEST_F(MsgProcTest, MusicKeeperAsksForTunesOnlyWithMusicOn) {
     Click(spot::Music);
     Frame(2.0f);
     EXPECT_EQ(sound_.Count("PlayNextTune on"), 1);
+}
+
+// ---- Keyboard in the menus --------------------------------------------------------
+
+int LitButton(const CMenu& menu) { return menu.HighlightedButton(); }
+
+TEST_F(MsgProcTest, EscapeAndPToggleThePauseAndResumeKeepsTheClock) {
+    Start();
+    StartAndPause(*shell_, 0, 0);
+    shell_->SetScreen(ScreenState::Playing);
+    for (uint32_t key : {static_cast<uint32_t>(VK_ESCAPE), static_cast<uint32_t>('P'),
+                         static_cast<uint32_t>(VK_PAUSE), static_cast<uint32_t>(VK_BACK)}) {
+        Game().now = 20.0f;
+        const float start = Game().startTime;
+        Key(key);
+        ASSERT_EQ(Screen(), ScreenState::Paused) << "key " << key;
+        // Paused by a key: the pause menu's first button (Resume) is lit.
+        EXPECT_EQ(LitButton(menus_[4]), 0);
+        Game().now = 50.0f;
+        Key(key);
+        EXPECT_EQ(Screen(), ScreenState::Playing) << "key " << key;
+        EXPECT_FLOAT_EQ(Game().startTime, start + 30.0f);
+    }
+    // A held key's repeats do not resume.
+    Key(VK_ESCAPE);
+    Send(WM_KEYDOWN, VK_ESCAPE, intptr_t{1} << 30);
+    EXPECT_EQ(Screen(), ScreenState::Paused);
+    // Enter on the lit Resume resumes too; Down then Enter ends the game.
+    Key(VK_RETURN);
+    EXPECT_EQ(Screen(), ScreenState::Playing);
+    Key(VK_ESCAPE);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);  // a score of 0 enters no table
+}
+
+TEST_F(MsgProcTest, KeysWalkTheMenusAndAKeyActsOnOneMenuOnly) {
+    Start();
+    frame_.platform.cursorX = frame_.platform.cursorY = 590;  // away from every button
+    Key(VK_DOWN);  // lights New Game
+    Key(VK_DOWN);  // Options
+    Key(VK_RETURN);
+    ASSERT_EQ(Screen(), ScreenState::Options);
+    // The Enter that opened the options did not also press their lit button.
+    EXPECT_FALSE(optionsMenu().IsChecked("btnSound"));
+    EXPECT_FALSE(optionsMenu().IsChecked("btnFullScreen"));
+    // Entered by keyboard: the first button is lit; Down, Enter toggles "Sound effects".
+    EXPECT_EQ(LitButton(optionsMenu()), 0);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_TRUE(shell_->Options().soundOn);
+    EXPECT_EQ(Config("OPTIONS", "btnSound"), "1");
+    Key(VK_ESCAPE);  // Back
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+    EXPECT_EQ(LitButton(mainMenu()), 0);
+    Key(VK_RETURN);  // New Game
+    ASSERT_EQ(Screen(), ScreenState::SelectGame);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+    Key(VK_RETURN);
+    Key(VK_RIGHT);  // procStart2
+    Key(VK_SPACE);
+    EXPECT_EQ(Screen(), ScreenState::Playing);
+    EXPECT_EQ(Game().gameIndex, 1);
+    // Escape on the main menu goes nowhere.
+    shell_->SetScreen(ScreenState::MainMenu);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+}
+
+TEST_F(MsgProcTest, HighScoreKeysStepTheTablesUnlessANameIsTyped) {
+    Start();
+    shell_->SetScreen(ScreenState::HighScores);
+    Game().gameIndex = 2;
+    Key(VK_LEFT);
+    EXPECT_EQ(Game().gameIndex, 1);
+    Key(VK_RIGHT);
+    Key(VK_RIGHT);
+    EXPECT_EQ(Game().gameIndex, 3);
+    // A name being typed takes the keys: Left is no step, Space no press, Enter saves.
+    StartAndPause(*shell_, 3, 500);
+    Click(spot::End);
+    ASSERT_EQ(Screen(), ScreenState::HighScores);
+    ASSERT_TRUE(scores_.IsNameEntryActive());
+    Key(VK_LEFT);
+    Key(VK_ESCAPE);  // Escape drops the name, the screen stays
+    EXPECT_EQ(Game().gameIndex, 3);
+    EXPECT_EQ(Screen(), ScreenState::HighScores);
+    EXPECT_FALSE(scores_.IsNameEntryActive());
+    Key(VK_ESCAPE);  // now Back
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+}
+
+TEST_F(MsgProcTest, AMenuShownAgainLightsOnlyTheButtonUnderThePointer) {
+    Start();
+    Click(spot::Options);  // main menu -> options; the click also ticks "Sound effects"
+    ASSERT_EQ(Screen(), ScreenState::Options);
+    Click(spot::CloseOptions);  // Back, with the pointer on the Back button
+    ASSERT_EQ(Screen(), ScreenState::MainMenu);
+    EXPECT_EQ(LitButton(mainMenu()), -1) << "no main-menu button lies under spot 5";
+    // Into the options again with the pointer on "Options" (the options' "Sound" spot):
+    // Back is not left lit from the last visit.
+    Click(spot::Options);
+    ASSERT_EQ(Screen(), ScreenState::Options);
+    EXPECT_EQ(LitButton(optionsMenu()), 1);
+    // The pause menu after a click on the in-game Pause button: nothing lit under it.
+    shell_->SetScreen(ScreenState::Playing);
+    menus_[4].HighlightFirst();
+    Click(spot::Pause);
+    ASSERT_EQ(Screen(), ScreenState::Paused);
+    EXPECT_EQ(LitButton(menus_[4]), -1);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST_F(FrameTest, CreatesTheWindowAndRunsHooksInOrderUntilAFrameFails) {
             a.GetClientSize(cw, ch);
             EXPECT_EQ(cw, 800);
             EXPECT_EQ(ch, 600);
-            EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE, 0u);
+            // The player may resize and maximise it.
+            EXPECT_NE(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE, 0u);
             SDL_Rect desk;
             SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &desk);
             int x = 0, y = 0;

@@ -91,7 +91,6 @@ TEST(SdlMessages, KeysBecomeVirtualKeyMessagesWithRepeatsMarked) {
         {SDLK_LEFT, SDL_SCANCODE_LEFT, VK_LEFT},     {SDLK_SPACE, SDL_SCANCODE_SPACE, VK_SPACE},
         {SDLK_p, SDL_SCANCODE_P, 'P'},               {SDLK_7, SDL_SCANCODE_7, '7'},
         {SDLK_F1, SDL_SCANCODE_F1, VK_F1},           {SDLK_PAUSE, SDL_SCANCODE_PAUSE, VK_PAUSE},
-        {SDLK_KP_5, SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5},
         {SDLK_z, SDL_SCANCODE_W, 'Z'},  // by the layout's character, not the position
     };
     for (const auto& k : keys) {
@@ -110,6 +109,38 @@ TEST(SdlMessages, KeysBecomeVirtualKeyMessagesWithRepeatsMarked) {
     EXPECT_EQ(repeat[0].message, WM_KEYDOWN);
     EXPECT_NE(repeat[0].lParam & (1 << 30), 0);
     EXPECT_TRUE(Translate(Key(SDL_KEYDOWN, SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK)).empty());
+}
+
+// The keypad: digits with Num Lock on, the keys printed beside them with it off, so its
+// arrows turn, move and drop the piece like the arrow keys (keypad 5 is Clear, which turns).
+TEST(SdlMessages, KeypadKeysFollowNumLock) {
+    struct Case { SDL_Keycode sym; SDL_Scancode sc; uint32_t numLockOn, numLockOff; } keys[] = {
+        {SDLK_KP_8, SDL_SCANCODE_KP_8, VK_NUMPAD0 + 8, VK_UP},
+        {SDLK_KP_2, SDL_SCANCODE_KP_2, VK_NUMPAD0 + 2, VK_DOWN},
+        {SDLK_KP_4, SDL_SCANCODE_KP_4, VK_NUMPAD0 + 4, VK_LEFT},
+        {SDLK_KP_6, SDL_SCANCODE_KP_6, VK_NUMPAD0 + 6, VK_RIGHT},
+        {SDLK_KP_5, SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5, VK_CLEAR},
+        {SDLK_KP_7, SDL_SCANCODE_KP_7, VK_NUMPAD0 + 7, VK_HOME},
+        {SDLK_KP_3, SDL_SCANCODE_KP_3, VK_NUMPAD0 + 3, VK_NEXT},
+        {SDLK_KP_0, SDL_SCANCODE_KP_0, VK_NUMPAD0, VK_INSERT},
+    };
+    for (const auto& k : keys) {
+        for (bool numLock : {true, false}) {
+            const uint16_t mod = numLock ? KMOD_NUM : 0;
+            const uint32_t vk = numLock ? k.numLockOn : k.numLockOff;
+            auto down = Translate(Key(SDL_KEYDOWN, k.sym, k.sc, mod));
+            ASSERT_EQ(down.size(), 1u);
+            EXPECT_EQ(down[0].wParam, vk) << "scancode " << k.sc << " num lock " << numLock;
+            auto up = Translate(Key(SDL_KEYUP, k.sym, k.sc, mod));
+            ASSERT_EQ(up.size(), 1u);
+            EXPECT_EQ(up[0].message, WM_KEYUP);
+            EXPECT_EQ(up[0].wParam, vk);
+        }
+    }
+    // Held with Num Lock off, the keypad's Left is the held Left of the key state.
+    KeyStateTable state;
+    for (const auto& m : Translate(Key(SDL_KEYDOWN, SDLK_KP_4, SDL_SCANCODE_KP_4, 0))) state.Apply(m);
+    EXPECT_TRUE(state.IsDown(VK_LEFT));
 }
 
 TEST(SdlMessages, AltEnterIsTheFullScreenCommandAndAltMakesSystemKeys) {

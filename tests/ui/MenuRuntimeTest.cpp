@@ -1,6 +1,7 @@
 // Menus at run time: drawing order and looks, pointer, clicks, sliders and edit boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -385,4 +386,143 @@ TEST(ScoreTable, RowsAndTheBlinkingNewRow) {
     for (const Quad& q : quads) EXPECT_EQ(q.vertices[0].diffuse, 0xFFFFFFFFu);
 }
 
+// A name of sixteen of the font's widest letters, with the typing cursor after it, never
+// reaches the score column; a column far enough right stays where it was asked.
+TEST(ScoreTable, TheWidestNameEndsBeforeTheScores) {
+    struct Case {
+        float size, xScore;
+        bool moved;
+    } cases[] = {{0.032f, 0.40f, true}, {0.05f, 0.65f, true}, {0.02f, 0.65f, false},
+                 {0.032f, 0.95f, false}};
+    UiScene scene;
+    // "W" is a whole cell wide, digits half a cell, the cursor three quarters.
+    scene.folder.Write("language.ini",
+                       "[ENGLISH]\nSymbolList=0123456789W_\nLine01_Width=8,8,8,8,8,8,8,8,8,8,16,12\n");
+    scene.LoadFont();
+    CScores scores;
+    scores.SetTable(0);
+    ASSERT_TRUE(scores.AddScore(4000000000u));
+    for (int i = 0; i < CScores::kMaxNameLength; ++i)
+        scores.HandleNameInput(WinMessage{WM_CHAR, 'W', 0});
+    ASSERT_TRUE(scores.IsNameEntryActive());
+    for (const Case& c : cases) {
+        scene.device.Reset();
+        DrawTable(scene.sprites, scores, 0.28f, c.size, 0.29f, 0.33f, c.xScore, 0.2f);
+        const std::vector<Quad> quads = scene.device.Quads();
+        // Row 1: "1", sixteen "W", the cursor, then ten digits of the score.
+        ASSERT_GE(quads.size(), 28u);
+        // Each glyph is centred in its advance box; a cell is 0.75 x size wide here.
+        const float cell = 0.75f * c.size * 800;
+        const float nameRight = quads[17].centreX() + 0.75f * cell / 2;  // the cursor's box
+        const float start = quads[18].centreX() - 0.5f * cell / 2;       // the first digit's
+        EXPECT_LT(nameRight, start) << "size " << c.size << " score column " << c.xScore;
+        EXPECT_NEAR(quads[17].centreX() - quads[1].centreX(), 15.875f * cell, 0.5f);  // 15 letters and two half boxes
+        if (c.moved)
+            EXPECT_GT(start, c.xScore * 800 + 1) << "size " << c.size;
+        else
+            EXPECT_NEAR(start, c.xScore * 800, 1.0f) << "size " << c.size;
+    }
+}
+
 }  // namespace
+
+// ---- Keyboard ----------------------------------------------------------------------
+
+// Five buttons written out of reading order: a row of three at the top (given right,
+// left, middle), one below them, one at the bottom. Reading order: L, M, R, Mid, Bottom.
+const char* kKeyGrid =
+    "<Button name=\"R\" action=\"procR\" xc=\"0.8\" yc=\"0.2\" width=\"0.1\" height=\"0.1\"/>"
+    "<Button name=\"Bottom\" action=\"procBottom\" xc=\"0.5\" yc=\"0.8\" width=\"0.1\" height=\"0.1\"/>"
+    "<Button name=\"L\" action=\"procL\" xc=\"0.2\" yc=\"0.21\" width=\"0.1\" height=\"0.1\"/>"
+    "<Button name=\"Mid\" action=\"procMid\" xc=\"0.5\" yc=\"0.5\" width=\"0.1\" height=\"0.1\"/>"
+    "<Button name=\"M\" action=\"procM\" xc=\"0.5\" yc=\"0.2\" width=\"0.1\" height=\"0.1\"/>";
+
+std::string Lit(const CMenu& menu) {
+    const int i = menu.HighlightedButton();
+    return i < 0 ? "-" : menu.Button(static_cast<unsigned>(i)).name;
+}
+
+int LitCount(const CMenu& menu) {
+    int n = 0;
+    for (unsigned i = 0; i < menu.ButtonCount(); ++i) n += menu.Button(i).hovered;
+    return n;
+}
+
+TEST(MenuKeys, ArrowsMoveInReadingOrderAndWithinARow) {
+    struct Step {
+        uint32_t key;
+        const char* lit;
+    } steps[] = {
+        {VK_DOWN, "L"},      // nothing lit: the first button
+        {VK_DOWN, "M"},     {VK_DOWN, "R"},     {VK_DOWN, "Mid"},  {VK_DOWN, "Bottom"},
+        {VK_DOWN, "L"},      // round again
+        {VK_UP, "Bottom"},  {VK_UP, "Mid"},
+        {VK_LEFT, "Mid"},    // alone in its row
+        {VK_UP, "R"},       {VK_RIGHT, "L"},    // the row wraps round
+        {VK_RIGHT, "M"},    {VK_LEFT, "L"},     {VK_LEFT, "R"},
+    };
+    MenuScene scene(kKeyGrid, "overSound=\"over.wav\"");
+    size_t sounds = 0;
+    std::string before = "-";
+    for (const auto& s : steps) {
+        EXPECT_STREQ(scene.menu.HandleKey(s.key, false, scene.sounds), "");
+        EXPECT_EQ(Lit(scene.menu), s.lit) << "key " << s.key << " after " << before;
+        EXPECT_EQ(LitCount(scene.menu), 1);
+        // The hover sound plays on every move and only then.
+        if (before != s.lit) ++sounds;
+        EXPECT_EQ(scene.sounds.played.size(), sounds) << "key " << s.key << " to " << s.lit;
+        before = s.lit;
+    }
+}
+
+TEST(MenuKeys, EnterAndSpacePressTheLitButtonAsAClickWould) {
+    MenuScene scene(
+        std::string("<Button name=\"btnMusic\" action=\"procMusicMode\" outImgChecked=\"c.png\" ") +
+            kCentreButton + "/><Button name=\"btnOther\" action=\"procOther\" xc=\"0.5\" "
+            "yc=\"0.8\" width=\"0.1\" height=\"0.1\"/>",
+        "clickSound=\"click.wav\"");
+    // Nothing lit: nothing pressed.
+    EXPECT_STREQ(scene.menu.HandleKey(VK_RETURN, false, scene.sounds), "");
+    EXPECT_TRUE(scene.sounds.played.empty());
+    scene.menu.HighlightFirst();
+    EXPECT_STREQ(scene.menu.HandleKey(VK_RETURN, false, scene.sounds), "procMusicMode");
+    EXPECT_TRUE(scene.menu.IsChecked("btnMusic"));
+    EXPECT_EQ(scene.Option("btnMusic"), "1");
+    // A held key's repeats do not press again.
+    EXPECT_STREQ(scene.menu.HandleKey(VK_RETURN, true, scene.sounds), "");
+    EXPECT_STREQ(scene.menu.HandleKey(VK_SPACE, false, scene.sounds), "procMusicMode");
+    EXPECT_FALSE(scene.menu.IsChecked("btnMusic"));
+    EXPECT_EQ(scene.Option("btnMusic"), "0");
+    EXPECT_EQ(scene.sounds.played, (std::vector<std::string>{"click.wav", "click.wav"}));
+    // Other keys press nothing.
+    EXPECT_STREQ(scene.menu.HandleKey('A', false, scene.sounds), "");
+    EXPECT_STREQ(scene.menu.PressAction("procOther", scene.sounds), "procOther");
+    EXPECT_STREQ(scene.menu.PressAction("procNone", scene.sounds), "");
+    EXPECT_EQ(scene.sounds.played.size(), 3u);
+}
+
+TEST(MenuKeys, PointerAndKeyboardShareOneHighlight) {
+    MenuScene scene(kKeyGrid, "overSound=\"over.wav\"");
+    scene.menu.HighlightFirst();
+    EXPECT_EQ(Lit(scene.menu), "L");
+    // The pointer over Mid (400, 300) takes the highlight there, with its hover sound.
+    scene.Move(400, 300);
+    EXPECT_EQ(Lit(scene.menu), "Mid");
+    EXPECT_EQ(LitCount(scene.menu), 1);
+    EXPECT_EQ(scene.sounds.played.size(), 1u);
+    // The keyboard goes on from where the pointer left it.
+    scene.menu.HandleKey(VK_DOWN, false, scene.sounds);
+    EXPECT_EQ(Lit(scene.menu), "Bottom");
+    // The pointer away from every button: nothing lit.
+    scene.Move(10, 10);
+    EXPECT_EQ(Lit(scene.menu), "-");
+    // A menu shown again follows the pointer, silently.
+    const size_t played = scene.sounds.played.size();
+    scene.menu.HighlightFirst();
+    scene.menu.FollowPointer(640, 120, 800, 600);  // over R
+    EXPECT_EQ(Lit(scene.menu), "R");
+    EXPECT_EQ(LitCount(scene.menu), 1);
+    scene.menu.FollowPointer(10, 10, 800, 600);
+    EXPECT_EQ(LitCount(scene.menu), 0);
+    EXPECT_EQ(scene.sounds.played.size(), played);
+}

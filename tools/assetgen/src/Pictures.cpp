@@ -407,6 +407,46 @@ Image Panel(int w, int h, float alpha) {
     return img;
 }
 
+// The window's icon, 64 x 64: a dark rounded tile with a light rim and a T of four glossy
+// cells (cyan, magenta, gold, cyan) falling into it.
+Image Icon() {
+    const int n = 64;
+    Image img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float px = x + 0.5f, py = y + 0.5f;
+            float d = RoundRectDistance(px, py, n / 2.0f, n / 2.0f, n / 2.0f - 1, n / 2.0f - 1, 12);
+            float cover = Clamp01(0.5f - d);
+            if (cover <= 0) continue;
+            Rgba c = Mix({0.10f, 0.06f, 0.30f, 1}, {0.02f, 0.02f, 0.10f, 1}, py / n);
+            c = Mix(c, {0.45f, 0.75f, 1.0f, 1}, Smooth(2.5f, 0.5f, -d) * 0.9f);
+            Image::BlendInto(img.At(x, y), c, cover);
+        }
+    struct Cell {
+        float cx, cy;
+        Rgba colour;
+    } cells[4] = {{18, 22, {0.2f, 0.9f, 1.0f, 1}}, {32, 22, {1.0f, 0.3f, 0.85f, 1}},
+                  {46, 22, {1.0f, 0.8f, 0.2f, 1}}, {32, 37, {0.2f, 0.9f, 1.0f, 1}}};
+    const float half = 6.5f;
+    for (const Cell& cell : cells)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float px = x + 0.5f, py = y + 0.5f;
+                float d = RoundRectDistance(px, py, cell.cx, cell.cy, half, half, 2.5f);
+                float cover = Clamp01(0.5f - d);
+                if (cover <= 0) continue;
+                // Lit from the top left: a bright bevel, a darker lower half, a gloss spot.
+                float t = Clamp01((py - (cell.cy - half)) / (2 * half));
+                Rgba c = Mix(Scale(cell.colour, 1.15f), Scale(cell.colour, 0.6f), t);
+                c = Mix(c, {1, 1, 1, 1}, Smooth(2.0f, 0.0f, -d) * 0.35f);
+                float gx = px - (cell.cx - 2.5f), gy = py - (cell.cy - 2.5f);
+                c = Mix(c, {1, 1, 1, 1}, Clamp01(1.0f - (gx * gx + gy * gy) / 9.0f) * 0.6f);
+                c.a = 1;
+                Image::BlendInto(img.At(x, y), c, cover);
+            }
+    return img;
+}
+
 bool Save(const Image& img, const std::string& path, bool& ok) {
     bool done = path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0 ? img.SaveBmp(path) : img.SaveTga(path);
     ok = ok && done;
@@ -432,6 +472,7 @@ bool GeneratePictures(const GameFolder& out, const std::string& fontFile) {
     Save(StillScene(800, 600), out.Path(lumora::kStaticBackTexture), ok);
     Save(Loading(raster), g + "loading.bmp", ok);
     Save(Title(raster), g + "title.tga", ok);
+    Save(Icon(), g + "icon.tga", ok);
 
     // Pictures at the pixel size they have on the 800 x 600 screen, big buttons twice that.
     Save(GlossyBar(512, 108, 40, kButtonOut), g + "btn_out.tga", ok);

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The built game driven by the keyboard alone, as a player without a mouse would: the
+# menus move and press with the arrows, Enter and Escape, the pause toggles with Escape and
+# P, the high-score arrows reach all six tables, and "Sound effects" off means silence
+# from the first frame (on again, the menu sounds are heard).
+#
+# Usage: menu_keys.sh <game program> <built game folder>
+# Exit 77 (skipped) without an X display, xdotool or ImageMagick.
+set -u
+GAME=$1
+BUILT=$2
+
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v compare >/dev/null; then
+  echo "no X display, xdotool or ImageMagick: skipped"
+  exit 77
+fi
+
+DIR=$(mktemp -d /tmp/lumora-keys-XXXXXX)
+PID=""
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  [ -n "${KEEP_E2E:-}" ] && echo "kept $DIR" || rm -rf "$DIR"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$DIR/game.out" ] && { echo "--- game output:" >&2; tail -20 "$DIR/game.out" >&2; }
+  exit 1
+}
+
+for f in "$BUILT"/*; do
+  name=$(basename "$f")
+  case "$name" in config.ini|scores.ini|applog.htm) ;; *) ln -s "$f" "$DIR/$name" ;; esac
+done
+# Sound effects and music off, a window.
+printf '[LANGUAGE]\nName=ENGLISH\n\n[OPTIONS]\nbtnSound=0\nbtnMusic=0\nbtnDynamicBack=0\nbtnFullScreen=0\nbtnBlocksType=2\n' \
+  > "$DIR/config.ini"
+cd "$DIR"
+
+option_value() {
+  awk -v key="$1" 'BEGIN { s = "" }
+       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
+       s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
+                        if (tolower(k) == tolower(key)) { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' \
+    "$DIR/config.ini"
+}
+
+start_game() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
+  PID=$!
+  WID=""
+  for _ in $(seq 150); do
+    WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+    [ -n "$WID" ] && break
+    kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.2
+  done
+  [ -n "$WID" ] || fail "no window named Lumora 2008"
+  # Past the loading screen: the main menu's panel is loaded by the first frame drawn.
+  for _ in $(seq 150); do
+    grep -q "panel_main.tga' ... OK" applog.htm 2>/dev/null && break
+    sleep 0.2
+  done
+  grep -q "panel_main.tga' ... OK" applog.htm || fail "the main menu was never drawn"
+  sleep 1
+  # The pointer rests on the title picture, over no button.
+  xdotool mousemove --window "$WID" 400 40
+  sleep 0.3
+}
+
+keys() {  # one key at a time, as a player types them
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.35
+  done
+  sleep 0.3
+}
+
+# Screenshots of the middle of the picture, where every menu lies; the demo pieces that
+# fall at the side of the main menu stay out of it.
+shot() {
+  import -window "$WID" "$DIR/full.png" 2>/dev/null || fail "no screenshot $1"
+  convert "$DIR/full.png" -crop 440x580+180+10 +repage "$DIR/$1.png" || fail "no crop $1"
+}
+changed() {  # pixels that differ between two screenshots
+  compare -metric AE "$DIR/$1.png" "$DIR/$2.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
+}
+same() { [ "$(changed "$1" "$2")" -lt 50 ]; }
+differ() { [ "$(changed "$1" "$2")" -gt 500 ]; }
+
+# Bytes that are not silence from a byte offset of a disk-driver recording on.
+loud_bytes_from() {
+  python3 -c "import sys; d=open(sys.argv[1],'rb').read()[int(sys.argv[2]):]; print(sum(1 for b in d if b))" "$1" "$2"
+}
+hover_buttons() {  # the pointer in and out of the main menu's buttons
+  for _ in 1 2 3; do
+    for y in 252 324 396 40; do
+      xdotool mousemove --window "$WID" 400 $y
+      sleep 0.25
+    done
+  done
+}
+
+start_game 1
+shot main_none
+# Sound effects off since the first frame: hovering plays nothing.
+hover_buttons
+sleep 0.5
+quiet=$(loud_bytes_from audio1.raw 0)
+echo "sound bytes with effects off: $quiet"
+[ "$quiet" -lt 100 ] || fail "menu sounds play with Sound effects off"
+quiet_end=$(stat -c %s audio1.raw)
+
+# The keyboard lights the first button with the mouse's "over" picture, and moves on.
+keys Down
+shot main_first
+differ main_none main_first || fail "Down lit no button"
+keys Down
+shot main_second
+differ main_first main_second || fail "the second Down did not move the highlight"
+# The pointer over New Game lights it just as the keyboard did.
+xdotool mousemove --window "$WID" 400 252
+sleep 0.5
+shot main_pointer
+same main_first main_pointer || fail "the pointer's highlight looks different from the keyboard's"
+xdotool mousemove --window "$WID" 400 40
+sleep 0.5
+shot main_left
+same main_none main_left || fail "a button stays lit after the pointer left it"
+# The keypad's 2 with Num Lock off is the Down arrow.
+keys KP_Down
+shot main_keypad
+same main_first main_keypad || fail "the keypad's Down (Num Lock off) did not light the first button"
+xdotool mousemove --window "$WID" 400 44 sleep 0.2 mousemove --window "$WID" 400 40
+sleep 0.5
+
+# Options by keyboard: Enter presses; the options open with their first button,
+# "Sound effects", lit, and Enter ticks it.
+keys Down Down Return
+shot options
+differ main_second options || fail "Enter on Options did not open the options"
+[ "$(option_value btnSound)" = "0" ] || fail "the Enter that opened the options also ticked a box"
+keys Return
+[ "$(option_value btnSound)" = "1" ] || fail "Enter on Sound effects did not tick it"
+[ "$(option_value btnMusic)" = "0" ] || fail "Enter ticked Music too"
+keys Escape
+shot main_back
+same main_first main_back || fail "Escape did not come back to the main menu with its first button lit"
+# Sound effects on: the menu sounds are heard.
+hover_buttons
+sleep 0.5
+loud=$(loud_bytes_from audio1.raw "$quiet_end")
+echo "sound bytes with effects on: $loud"
+[ "$loud" -gt 1000 ] || fail "no menu sound after ticking Sound effects"
+xdotool mousemove --window "$WID" 400 40
+sleep 0.3
+
+# A game by keyboard; Escape pauses, P resumes, P pauses again, End Game by keyboard.
+keys Down Return    # the first button lit is New Game
+keys Return         # Classic Game, Normal
+sleep 1
+shot playing
+keys Escape
+shot paused
+differ playing paused || fail "Escape did not pause"
+keys p
+shot resumed
+differ paused resumed || fail "P did not resume the game"
+keys p
+shot paused2
+differ resumed paused2 || fail "P did not pause again"
+keys Down Return    # End Game; a score of 0 goes to the main menu
+shot ended
+differ paused2 ended || fail "End Game by keyboard did not end the game"
+
+# High scores by keyboard: the arrows reach six different tables after a restart.
+keys Up Up Return   # Exit, then High Scores (Up wraps round)
+for i in 1 2 3 4 5 6; do xdotool key Left; sleep 0.2; done
+sleep 0.4
+shot table0
+for i in 1 2 3 4 5; do
+  keys Right
+  shot "table$i"
+done
+for i in 0 1 2 3 4; do
+  differ "table$i" "table$((i + 1))" || fail "table $((i + 1)) looks like table $i"
+done
+differ table0 table5 || fail "the first and the last table look alike"
+keys Right
+shot table_end
+same table5 table_end || fail "Right went past the last table"
+
+# Escape back; Up lights Exit from New Game, Enter ends the game.
+keys Escape Up Return
+for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$PID" 2>/dev/null && fail "Exit by keyboard did not end the game"
+wait "$PID" || fail "the game did not end with code 0"
+PID=""
+echo "ok"
