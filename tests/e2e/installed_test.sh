@@ -17,17 +17,11 @@ H=$E2E/home
 mkdir -p "$H"
 D=$H/.local/share/lumora
 
+# The menu file the main-menu check reads: the installed one.
+ln -s "$P/lib/lumora/game/menu-main.xml" "$E2E/menu-main.xml"
 start_game "$E2E" "$P/bin/lumora" -u XDG_DATA_HOME -u LUMORA_DIR HOME="$H" \
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E/audio.raw"
 GAME_FOLDER=$D
-# Within ten seconds of the window (the loading screen takes two, more on a busy machine).
-drawn=""
-for _ in $(seq 20); do
-  shot "$E2E/menu.png"
-  main_menu_drawn "$E2E/menu.png" "$P/lib/lumora/game/menu-main.xml" 2>"$E2E/menu.why" && { drawn=1; break; }
-  sleep 0.5
-done
-[ -n "$drawn" ] || fail "the main menu is not drawn: $(cat "$E2E/menu.why")"
 
 [ -d "$D" ] || fail "no game folder $D"
 for f in "$P"/lib/lumora/game/*; do

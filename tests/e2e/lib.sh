@@ -132,12 +132,12 @@ click() {  # menu file, name or action
   local box
   box=$(button_box "$1" "$2") || fail "no button $2 in $1"
   set -- $box
-  xdotool mousemove --window "$WID" "$1" "$2" sleep 0.2 click 1
-  sleep 0.6
+  xdotool mousemove --window "$WID" "$1" "$2" sleep 0.15 click 1
+  sleep 0.4
 }
 
-# Starts a game program in a folder and waits for its window; more environment as
-# key=value arguments.
+# Starts a game program in a folder and waits for its window and the main menu (only for
+# the window when IN_FULL_SCREEN=1); more environment as key=value arguments.
 start_game() {  # folder program [key=value...]
   local dir=$1 program=$2
   shift 2
@@ -152,8 +152,42 @@ start_game() {  # folder program [key=value...]
     sleep 0.1
   done
   [ -n "$WID" ] || fail "no window named Lumora 2008"
-  sleep 3  # past the loading screen
-  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
+  if [ "${IN_FULL_SCREEN:-0}" = 1 ]; then
+    # The full-screen picture does not follow the menu files' places: wait for the log to
+    # say the menu pictures are loaded.
+    for _ in $(seq 150); do
+      grep -q "btn_over.tga' ... OK" "$dir/applog.htm" 2>/dev/null &&
+        grep -q "btn_out.tga' ... OK" "$dir/applog.htm" 2>/dev/null && { sleep 1; return 0; }
+      sleep 0.1
+    done
+    fail "the menus were not loaded"
+  fi
+  wait_main_menu
+}
+
+# Past the loading screen (two seconds, more on a busy machine): the main menu is drawn in
+# the window.
+wait_main_menu() {
+  local _
+  for _ in $(seq 30); do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
+    shot "$E2E/menu.png"
+    main_menu_drawn "$E2E/menu.png" "$GAME_FOLDER/menu-main.xml" 2>"$E2E/menu.why" && { sleep 0.3; return 0; }
+    sleep 0.3
+  done
+  fail "the main menu is not drawn: $(cat "$E2E/menu.why")"
+}
+
+# The value of an option once it differs from the old one (within three seconds), or the
+# old one.
+changed_option() {  # folder key old
+  local v _
+  for _ in $(seq 30); do
+    v=$(option_value "$1" "$2")
+    [ "$v" != "$3" ] && break
+    sleep 0.1
+  done
+  echo "$v"
 }
 
 wait_exit() {  # what ended it: the game ends within 10 s with exit code 0
