@@ -134,6 +134,9 @@ HRESULT_T GameShell::InitDeviceObjects() {
 
 void GameShell::StartSoundSystems() {
     sound_.InitSampleManager();
+    // Sound effects stored as off keep the menus' clicks silent from the start, as the
+    // options button does when it is turned off.
+    if (!options_.soundOn) sound_.SetEffectsVolume(0.0f);
     sound_.InitEffects();
     for (const char* file : kEffectFileNames) sound_.LoadEffect(file);
     sound_.InitMidi();

@@ -2,6 +2,8 @@
 // FinalCleanup do, in their order.
 #include "AppTestKit.h"
 
+#include <algorithm>
+
 #include "files/Language.h"
 #include "game/Rules.h"
 
@@ -75,7 +77,8 @@ TEST_F(LifecycleTest, SoundSystemsStartOnlyOnTheFirstDeviceBuild) {
     sound_.calls.clear();
     ASSERT_GE(shell_->InitDeviceObjects(), 0);
     const std::vector<std::string> expected = {
-        "InitSampleManager",         "InitEffects",
+        "InitSampleManager",         "EffectsVolume 0",  // no config.ini: sound off
+        "InitEffects",
         "LoadEffect Sound\\action.wav", "LoadEffect Sound\\fill.wav",
         "LoadEffect Sound\\fall.wav",   "LoadEffect Sound\\gameover.wav",
         "LoadEffect Sound\\bonus.wav",  "LoadEffect Sound\\getbonus.wav",
@@ -93,6 +96,25 @@ TEST_F(LifecycleTest, SoundSystemsStartOnlyOnTheFirstDeviceBuild) {
     EXPECT_TRUE(sound_.calls.empty());
     EXPECT_EQ(frame_.platform.sleeps, (std::vector<uint32_t>{2000, 2000}));
     EXPECT_EQ(frame_.presents, 2);
+}
+
+// The sound option read from config.ini governs the menus' sounds from the first frame:
+// off silences the sample manager's effects, on keeps the stored effect volume.
+TEST_F(LifecycleTest, StoredSoundOptionSetsTheMenuSoundsAtStart) {
+    for (const char* sound : {"0", "1"}) {
+        Put("config.ini", std::string("[OPTIONS]\nbtnSound=") + sound + "\nSfxVolume=0.5\n");
+        Build();
+        ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+        sound_.calls.clear();
+        ASSERT_GE(shell_->InitDeviceObjects(), 0);
+        const bool silenced = std::find(sound_.calls.begin(), sound_.calls.end(), "EffectsVolume 0") !=
+                              sound_.calls.end();
+        EXPECT_EQ(silenced, std::string(sound) == "0") << "btnSound=" << sound;
+        const bool anyVolume = std::any_of(sound_.calls.begin(), sound_.calls.end(), [](const std::string& c) {
+            return c.rfind("EffectsVolume", 0) == 0;
+        });
+        EXPECT_EQ(anyVolume, silenced) << "btnSound=" << sound << ": the stored volume is left alone";
+    }
 }
 
 // A font whose glyphs cover the loading text, each half a cell wide; no "Loading..." key,
