@@ -209,25 +209,29 @@ shot() {  # file
   import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$1" 2>/dev/null || fail "no screenshot of the window"
 }
 
-# "red green blue spread" of a rectangle of a picture, each from 0 to 1.
-region_stats() {  # picture x y w h (x y: centre)
-  convert "$1" -crop "$4x$5+$(($2 - $4 / 2))+$(($3 - $5 / 2))" +repage \
-    -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:standard_deviation]' info:
-}
-
 # The main menu is on screen: each of its buttons shows the buttons' blue with a caption.
 main_menu_drawn() {  # picture menu-file
-  local name box stats
-  for name in $(python3 -c "
-import sys, xml.etree.ElementTree as ET
-print(' '.join(b.get('name') for b in ET.parse(sys.argv[1]).getroot().iter('Button')))" "$2"); do
-    box=$(button_box "$2" "$name")
-    # shellcheck disable=SC2086
-    stats=$(region_stats "$1" $box)
-    # shellcheck disable=SC2086
-    python3 -c "
-import sys
-r, g, b, sd = map(float, sys.argv[1:5])
-sys.exit(0 if b > r + 0.15 and b > 0.3 and sd > 0.1 else 1)" $stats || { echo "button $name: $stats" >&2; return 1; }
-  done
+  local size
+  size=$(identify -format '%w %h' "$1") || return 1
+  convert "$1" -depth 8 rgb:- | python3 -c '
+import sys, statistics, xml.etree.ElementTree as ET
+w, h = int(sys.argv[2]), int(sys.argv[3])
+px = sys.stdin.buffer.read()
+for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
+    f = lambda k: float(b.get(k, "0"))
+    cx, cy, bw, bh = f("xc") * 800, f("yc") * 600, f("width") * 800, f("height") * 600
+    r = g = bl = 0
+    lum = []
+    for y in range(int(cy - bh / 2), int(cy + bh / 2)):
+        for x in range(int(cx - bw / 2), int(cx + bw / 2), 2):
+            i = (y * w + x) * 3
+            r += px[i]; g += px[i + 1]; bl += px[i + 2]
+            lum.append(px[i] + px[i + 1] + px[i + 2])
+    n = len(lum) * 255.0
+    r, g, bl = r / n, g / n, bl / n
+    sd = statistics.pstdev(lum) / (3 * 255.0)
+    if not (bl > r + 0.15 and bl > 0.3 and sd > 0.1):
+        print("button %s: red %.2f green %.2f blue %.2f spread %.2f" % (b.get("name"), r, g, bl, sd), file=sys.stderr)
+        sys.exit(1)
+' "$2" $size
 }

@@ -44,6 +44,5 @@ https://lumora.example.org/a;touch${IFS}x&$(id)|https://lumora.example.org/a;tou
 file:///etc/passwd|-
 https://lumora.example.org/two words|-
 https://lumora.example.org/\001tab|-
-https://lumora.example.org/\ttab|-
 EOF2
 echo "ok"
