@@ -2,6 +2,8 @@
 // FinalCleanup do, in their order.
 #include "AppTestKit.h"
 
+#include <algorithm>
+
 #include "files/Language.h"
 #include "game/Rules.h"
 
@@ -96,15 +98,23 @@ TEST_F(LifecycleTest, SoundSystemsStartOnlyOnTheFirstDeviceBuild) {
     EXPECT_EQ(frame_.presents, 2);
 }
 
-// With sound effects on, the sample manager keeps the volume it read from config.ini.
-TEST_F(LifecycleTest, SoundEffectsOnKeepTheConfiguredVolumeAtStart) {
-    Put("config.ini", "[OPTIONS]\nbtnSound=1\nSfxVolume=0.5\n");
-    Build();
-    ASSERT_GE(shell_->OneTimeSceneInit(), 0);
-    ASSERT_GE(shell_->InitDeviceObjects(), 0);
-    EXPECT_EQ(sound_.Count("InitSampleManager"), 1);
-    for (const auto& call : sound_.calls)
-        EXPECT_NE(call.rfind("EffectsVolume", 0), 0u) << call;
+// The sound option read from config.ini governs the menus' sounds from the first frame:
+// off silences the sample manager's effects, on keeps the stored effect volume.
+TEST_F(LifecycleTest, StoredSoundOptionSetsTheMenuSoundsAtStart) {
+    for (const char* sound : {"0", "1"}) {
+        Put("config.ini", std::string("[OPTIONS]\nbtnSound=") + sound + "\nSfxVolume=0.5\n");
+        Build();
+        ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+        sound_.calls.clear();
+        ASSERT_GE(shell_->InitDeviceObjects(), 0);
+        const bool silenced = std::find(sound_.calls.begin(), sound_.calls.end(), "EffectsVolume 0") !=
+                              sound_.calls.end();
+        EXPECT_EQ(silenced, std::string(sound) == "0") << "btnSound=" << sound;
+        const bool anyVolume = std::any_of(sound_.calls.begin(), sound_.calls.end(), [](const std::string& c) {
+            return c.rfind("EffectsVolume", 0) == 0;
+        });
+        EXPECT_EQ(anyVolume, silenced) << "btnSound=" << sound << ": the stored volume is left alone";
+    }
 }
 
 // A font whose glyphs cover the loading text, each half a cell wide; no "Loading..." key,

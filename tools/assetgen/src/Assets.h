@@ -35,4 +35,7 @@ bool GenerateSounds(const GameFolder& out);
 // music_1.mid .. music_5.mid.
 bool GenerateMusic(const GameFolder& out);
 
+// The desktop icons, <folder>/<n>x<n>/apps/lumora.png for n = 16, 32, 48, 64, 128, 256.
+bool GenerateIcons(const std::string& folder);
+
 }  // namespace assetgen

@@ -1,6 +1,7 @@
 // The asset generator: writes every binary file of the game folder, and language.ini made
 // from its hand-written base with the font's glyph table added to the ENGLISH section.
 //   lumora_assetgen <game folder> <data folder> [font file]
+//   lumora_assetgen --icons <icon theme folder>
 // The output depends on nothing but the arguments: the same bytes on every run.
 #include <cstdio>
 #include <filesystem>
@@ -35,8 +36,9 @@ std::string WithFontKeys(const std::string& base, const std::string& keys) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") return assetgen::GenerateIcons(argv[2]) ? 0 : 1;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <game folder> <data folder> [font file]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <game folder> <data folder> [font file]\n       %s --icons <folder>\n", argv[0], argv[0]);
         return 2;
     }
     const std::string root = argv[1];

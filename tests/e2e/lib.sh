@@ -1,0 +1,237 @@
+# Shared pieces of the end-to-end scripts that drive the game on an X server of their own.
+# Sourced by bash scripts; each calls e2e_begin first. Everything they make lives in $E2E
+# (a temp folder) and goes, with the X server and the game, when the script ends.
+#
+# LUMORA_TEST_XVFB_DISPLAYS: the display numbers the scripts may use, as "first-last".
+
+e2e_begin() {  # name
+  for tool in Xvfb xdotool xdpyinfo python3 convert; do
+    command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+  done
+  E2E=$(mktemp -d "/tmp/lumora-$1-XXXXXX")
+  chmod 755 "$E2E"
+  GAME_PID=""
+  XVFB_PID=""
+  trap e2e_end EXIT
+  e2e_start_xvfb
+}
+
+e2e_end() {
+  if [ -n "$GAME_PID" ]; then kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+  rm -rf "$E2E"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  local log=${GAME_FOLDER:-$E2E}/applog.htm
+  [ -f "$log" ] && { echo "--- applog.htm:" >&2; sed 's/<BR>/\n/g' "$log" | tail -30 >&2; }
+  [ -f "$E2E/game.out" ] && { echo "--- game output:" >&2; tail -30 "$E2E/game.out" >&2; }
+  exit 1
+}
+
+# An X server of our own on the first free display of the range.
+e2e_start_xvfb() {
+  local range=${LUMORA_TEST_XVFB_DISPLAYS:-216-219} n
+  for n in $(seq "${range%-*}" "${range#*-}"); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E/xvfb.out" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=:$n
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+  done
+  # All taken: the display the tests were given, which the build hands to one test at a time.
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    echo "no free X display in $range: on $DISPLAY"
+    return 0
+  fi
+  echo "FAIL: no free X display in $range and none given" >&2
+  exit 1
+}
+
+# A game folder as the launcher lays it out: links to the built files, the default
+# config.ini copied, with the OPTIONS keys given as key=value changed.
+e2e_game_folder() {  # folder built-files [key=value...]
+  local dir=$1 built=$2 f
+  shift 2
+  mkdir -p "$dir"
+  for f in "$built"/*; do
+    case "$(basename "$f")" in
+      config.ini|scores.ini|applog.htm) ;;
+      *) ln -s "$f" "$dir/" ;;
+    esac
+  done
+  cp "$built/config.ini" "$dir/config.ini"
+  local kv
+  for kv in "$@"; do set_option "$dir" "${kv%%=*}" "${kv#*=}"; done
+}
+
+set_option() {  # folder key value: in section OPTIONS of config.ini
+  python3 - "$1/config.ini" "$2" "$3" <<'EOF'
+import sys, re
+path, key, value = sys.argv[1:]
+lines = open(path, encoding="latin-1").read().splitlines()
+section, done, out = "", False, []
+for line in lines:
+    m = re.match(r"\s*\[(.*)\]", line)
+    if m:
+        if section == "OPTIONS" and not done:
+            out.append(f"{key}={value}"); done = True
+        section = m.group(1).strip().upper()
+    elif section == "OPTIONS" and line.split("=")[0].strip().lower() == key.lower():
+        line, done = f"{key}={value}", True
+    out.append(line)
+if not done:
+    if section != "OPTIONS": out.append("[OPTIONS]")
+    out.append(f"{key}={value}")
+open(path, "w", encoding="latin-1").write("\n".join(out) + "\n")
+EOF
+}
+
+option_value() {  # folder key: the value in section OPTIONS of config.ini
+  awk -v key="$2" 'BEGIN { s = "" }
+       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
+       s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
+                        if (tolower(k) == tolower(key)) { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' \
+    "$1/config.ini"
+}
+
+# Names of a menu file's buttons that have a checked look: the check boxes.
+check_buttons() {  # menu file
+  python3 - "$1" <<'EOF'
+import sys, xml.etree.ElementTree as ET
+for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
+    if b.get("outImgChecked"):
+        print(b.get("name"))
+EOF
+}
+
+# A button's rectangle in window pixels, "x y w h" (its centre x y), found by the name or the
+# action; the menu files give centres and sizes as parts of the 800 x 600 client area.
+button_box() {  # menu file, name or action
+  python3 - "$1" "$2" <<'EOF'
+import sys, xml.etree.ElementTree as ET
+for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
+    if sys.argv[2] in (b.get("name"), b.get("action")):
+        f = lambda k: float(b.get(k, "0"))
+        print(round(f("xc") * 800), round(f("yc") * 600), round(f("width") * 800), round(f("height") * 600))
+        sys.exit(0)
+sys.exit(1)
+EOF
+}
+
+click() {  # menu file, name or action
+  local box
+  box=$(button_box "$1" "$2") || fail "no button $2 in $1"
+  set -- $box
+  xdotool mousemove --window "$WID" "$1" "$2" sleep 0.15 click 1
+  sleep 0.4
+}
+
+# Starts a game program in a folder and waits for its window and the main menu (only for
+# the window when IN_FULL_SCREEN=1); more environment as key=value arguments.
+start_game() {  # folder program [key=value...]
+  local dir=$1 program=$2
+  shift 2
+  GAME_FOLDER=$dir
+  (cd "$dir" && exec env "$@" "$program") >"$E2E/game.out" 2>&1 &
+  GAME_PID=$!
+  WID=""
+  for _ in $(seq 150); do
+    WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+    [ -n "$WID" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "no window named Lumora 2008"
+  if [ "${IN_FULL_SCREEN:-0}" = 1 ]; then
+    # The full-screen picture does not follow the menu files' places: wait for the log to
+    # say the menu pictures are loaded.
+    for _ in $(seq 150); do
+      grep -q "btn_over.tga' ... OK" "$dir/applog.htm" 2>/dev/null &&
+        grep -q "btn_out.tga' ... OK" "$dir/applog.htm" 2>/dev/null && { sleep 1; return 0; }
+      sleep 0.1
+    done
+    fail "the menus were not loaded"
+  fi
+  wait_main_menu
+}
+
+# Past the loading screen (two seconds, more on a busy machine): the main menu is drawn in
+# the window.
+wait_main_menu() {
+  local _
+  for _ in $(seq 30); do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
+    shot "$E2E/menu.png"
+    main_menu_drawn "$E2E/menu.png" "$GAME_FOLDER/menu-main.xml" 2>"$E2E/menu.why" && { sleep 0.3; return 0; }
+    sleep 0.3
+  done
+  fail "the main menu is not drawn: $(cat "$E2E/menu.why")"
+}
+
+# The value of an option once it differs from the old one (within three seconds), or the
+# old one.
+changed_option() {  # folder key old
+  local v _
+  for _ in $(seq 30); do
+    v=$(option_value "$1" "$2")
+    [ "$v" != "$3" ] && break
+    sleep 0.1
+  done
+  echo "$v"
+}
+
+wait_exit() {  # what ended it: the game ends within 10 s with exit code 0
+  for _ in $(seq 100); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end: $1"
+  wait "$GAME_PID"
+  local rc=$?
+  GAME_PID=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
+}
+
+# The window's picture now (taken from the screen: GL windows read back black by themselves).
+shot() {  # file
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$1" 2>/dev/null || fail "no screenshot of the window"
+}
+
+# The main menu is on screen: each of its buttons shows the buttons' blue with a caption.
+main_menu_drawn() {  # picture menu-file
+  local size
+  size=$(identify -format '%w %h' "$1") || return 1
+  convert "$1" -depth 8 rgb:- | python3 -c '
+import sys, statistics, xml.etree.ElementTree as ET
+w, h = int(sys.argv[2]), int(sys.argv[3])
+px = sys.stdin.buffer.read()
+for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
+    f = lambda k: float(b.get(k, "0"))
+    cx, cy, bw, bh = f("xc") * 800, f("yc") * 600, f("width") * 800, f("height") * 600
+    r = g = bl = 0
+    lum = []
+    for y in range(int(cy - bh / 2), int(cy + bh / 2)):
+        for x in range(int(cx - bw / 2), int(cx + bw / 2), 2):
+            i = (y * w + x) * 3
+            r += px[i]; g += px[i + 1]; bl += px[i + 2]
+            lum.append(px[i] + px[i + 1] + px[i + 2])
+    n = len(lum) * 255.0
+    r, g, bl = r / n, g / n, bl / n
+    sd = statistics.pstdev(lum) / (3 * 255.0)
+    if not (bl > r + 0.15 and bl > 0.3 and sd > 0.1):
+        print("button %s: red %.2f green %.2f blue %.2f spread %.2f" % (b.get("name"), r, g, bl, sd), file=sys.stderr)
+        sys.exit(1)
+' "$2" $size
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Sound: a game started from the menus with sound effects and music on is heard in the
+# recording of the disk sound driver; with both off, the recording is silent.
+#
+# Usage: sound_test.sh <game program> <built game folder>
+set -u
+GAME=$1
+BUILT=$2
+. "$(dirname "$0")/lib.sh"
+e2e_begin sound
+
+# Bytes that are not silence (the driver writes signed samples: silence is 0).
+loud_bytes() {
+  [ -f "$1" ] || { echo 0; return; }
+  python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(sum(1 for b in d if b))" "$1"
+}
+
+while read -r sound music expect; do
+  D=$E2E/game-$sound$music
+  e2e_game_folder "$D" "$BUILT" btnSound="$sound" btnMusic="$music"
+  A=$E2E/audio-$sound$music.raw
+  start_game "$D" "$GAME" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$A"
+  click "$D/menu-main.xml" procNewGame
+  click "$D/menu-selectgame.xml" procStart1
+  sleep 3
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during play"
+  xdotool key Escape
+  sleep 0.5
+  click "$D/menu-pause.xml" procEnd
+  kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
+  bytes=$(stat -c %s "$A" 2>/dev/null || echo 0)
+  loud=$(loud_bytes "$A")
+  echo "sound $sound, music $music: $loud of $bytes recorded bytes not silent"
+  [ "$bytes" -gt 44100 ] || fail "sound $sound, music $music: less than a quarter second recorded ($bytes bytes)"
+  case "$expect" in
+    heard) [ "$loud" -gt 10000 ] || fail "sound $sound, music $music: the game start is silent" ;;
+    silent) [ "$loud" -eq 0 ] || fail "sound $sound, music $music: $loud bytes are heard" ;;
+  esac
+done <<'EOF2'
+1 1 heard
+0 0 silent
+EOF2
+echo "ok"
