@@ -158,3 +158,62 @@ TEST_F(SdlAudioTest, NoSoundDeviceRunsSilent) {
     FreeEffects();
     manager.FreeMusicManager();
 }
+
+namespace {
+
+int OpenDescriptors() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += !e.path().empty();
+    return n;
+}
+
+std::string WithRiffSize(std::string bytes, uint32_t size) {
+    std::string s;
+    Put32(s, size);
+    return bytes.replace(4, 4, s);
+}
+
+}  // namespace
+
+// Menu sounds are read through the game's own WAV reader: files of a few bytes, which the
+// mixer's own file loader left open, keep nothing open however often the menu asks for them,
+// and a WAV whose RIFF size claims more than the file holds plays.
+TEST_F(SdlAudioTest, MenuSoundLoadsKeepNoFileOpenAndForgiveALongRiffSize) {
+    RecordTo("menu.raw");
+    SdlAudioBackend audio;
+    ASSERT_TRUE(audio.OpenDevice());
+    const std::string wave = SquareWave(22050, 2205);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"4 bytes", "RIFF", false},
+        {"8 bytes", wave.substr(0, 8), false},
+        {"11 bytes", wave.substr(0, 11), false},
+        {"header only", wave.substr(0, 12), false},
+        {"data chunk cut", wave.substr(0, wave.size() - 100), false},
+        {"no such file", "", false},
+        {"whole", wave, true},
+        {"RIFF size past the end", WithRiffSize(wave, 0x7FFFFFF0u), true},
+    };
+    for (const auto& c : cases) {
+        if (c.bytes.empty())
+            std::filesystem::remove(PathOf("menu.wav"));
+        else
+            Put("menu.wav", c.bytes);
+        const int before = OpenDescriptors();
+        for (int i = 0; i < 20; ++i) {
+            const SoundHandle h = audio.LoadSample(PathOf("menu.wav"));
+            EXPECT_EQ(h != 0, c.loads) << c.what;
+            if (h) {
+                const PlaybackId p = audio.StartPlayback(h, 100, false);
+                EXPECT_NE(p, 0u) << c.what;
+                audio.StopPlayback(p);
+                audio.FreeSample(h);
+            }
+        }
+        EXPECT_EQ(OpenDescriptors(), before) << c.what;
+    }
+    audio.CloseDevice();
+}

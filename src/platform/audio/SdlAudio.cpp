@@ -4,8 +4,12 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <vector>
+
+#include "audio/WaveFile.h"
 
 namespace lumora {
 
@@ -146,7 +150,19 @@ void SdlAudioBackend::FreeEffect(SoundHandle sound) { FreeChunk(sound); }
 
 SoundHandle SdlAudioBackend::LoadSample(const std::string& path) {
     if (holds_ == 0) return 0;
-    return Keep(Mix_LoadWAV(path.c_str()));
+    // The file is read into memory and closed before the mixer sees it, so no load, good
+    // or bad, can keep a file open. A WAV goes through the game's own checked reader and
+    // reaches the mixer rebuilt with true chunk sizes; other kinds (OGG) go as they are.
+    std::vector<uint8_t> bytes;
+    if (!ReadSoundBytes(path, bytes) || bytes.empty()) return 0;
+    std::vector<uint8_t> wave;
+    const bool isRiff = bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
+    if (isRiff && !RepackWave(bytes.data(), bytes.size(), wave)) return 0;
+    const std::vector<uint8_t>& data = isRiff ? wave : bytes;
+    if (data.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    if (rw == nullptr) return 0;
+    return Keep(Mix_LoadWAV_RW(rw, 1));  // the mixer decodes into memory of its own
 }
 
 PlaybackId SdlAudioBackend::StartPlayback(SoundHandle sound, int volume, bool loop) {
