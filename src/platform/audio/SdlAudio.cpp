@@ -63,7 +63,7 @@ void SdlAudioBackend::CloseDevice() {
 void SdlAudioBackend::ShutDown() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& [handle, music] : tunes_) Mix_FreeMusic(music);
+    UnloadPlayer();
     for (auto& [handle, chunk] : chunks_) Mix_FreeChunk(chunk);
     tunes_.clear();
     chunks_.clear();
@@ -216,17 +216,35 @@ bool SdlAudioBackend::SetSoundFont(const std::string& path) {
 
 SoundHandle SdlAudioBackend::LoadMusic(const std::string& path) {
     if (holds_ == 0) return 0;
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
-    if (music == nullptr) return 0;
+    // Only the file's bytes are kept: the player (a synthesizer with its own copy of the
+    // soundfont) is made when the tune is about to play, one for whichever tune plays.
+    std::vector<uint8_t> bytes;
+    if (!ReadSoundBytes(path, bytes) || bytes.empty() ||
+        bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return 0;
     SoundHandle h = nextHandle_++;
-    tunes_[h] = music;
+    tunes_[h] = std::move(bytes);
     return h;
+}
+
+void SdlAudioBackend::UnloadPlayer() {
+    if (player_ != nullptr) Mix_FreeMusic(player_);  // halts it first when it plays
+    player_ = nullptr;
+    playerTune_ = 0;
 }
 
 bool SdlAudioBackend::PlayMusic(SoundHandle tune, int timesInAll) {
     auto it = tunes_.find(tune);
     if (holds_ == 0 || it == tunes_.end()) return false;
-    return Mix_PlayMusic(it->second, timesInAll < 0 ? -1 : std::max(timesInAll, 1)) == 0;
+    if (playerTune_ != tune) {
+        UnloadPlayer();
+        SDL_RWops* rw = SDL_RWFromConstMem(it->second.data(), static_cast<int>(it->second.size()));
+        if (rw == nullptr) return false;
+        player_ = Mix_LoadMUS_RW(rw, 1);
+        if (player_ == nullptr) return false;
+        playerTune_ = tune;
+    }
+    return Mix_PlayMusic(player_, timesInAll < 0 ? -1 : std::max(timesInAll, 1)) == 0;
 }
 
 void SdlAudioBackend::HaltMusic() {
@@ -238,7 +256,7 @@ bool SdlAudioBackend::IsMusicPlaying() { return holds_ > 0 && Mix_PlayingMusic()
 void SdlAudioBackend::FreeMusic(SoundHandle tune) {
     auto it = tunes_.find(tune);
     if (it == tunes_.end()) return;
-    Mix_FreeMusic(it->second);  // halts it first when it plays
+    if (playerTune_ == tune) UnloadPlayer();
     tunes_.erase(it);
 }
 

@@ -1,5 +1,6 @@
 // The game's sound back end on SDL2_mixer: effect channels, menu samples and MIDI music
-// (through SDL2_mixer's FluidSynth player) over one shared sound device. One object serves
+// (through SDL2_mixer's FluidSynth player) over one shared sound device. One synthesizer
+// (with one copy of the soundfont) exists at a time: that of the tune playing. One object serves
 // all three sound systems; it must outlive them.
 // With no sound device (no sound card, Mix_OpenAudio failing) OpenDevice answers false and
 // the game runs silent.
@@ -61,11 +62,16 @@ private:
     // The sample channel of a playback that is still its own, else -1.
     int ChannelOf(PlaybackId playback) const;
     void ShutDown();
+    // Frees the player of the tune that played last.
+    void UnloadPlayer();
 
     int holds_ = 0;
     SoundHandle nextHandle_ = 1;
     std::unordered_map<SoundHandle, Mix_Chunk*> chunks_;
-    std::unordered_map<SoundHandle, Mix_Music*> tunes_;
+    // Tunes are kept as their files' bytes; only the tune about to play has a player.
+    std::unordered_map<SoundHandle, std::vector<uint8_t>> tunes_;
+    Mix_Music* player_ = nullptr;
+    SoundHandle playerTune_ = 0;
     // Per sample channel: how many playbacks it has started, the generation of a PlaybackId.
     std::vector<uint32_t> generations_ = std::vector<uint32_t>(kSampleChannels, 0);
 };
