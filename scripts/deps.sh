@@ -2,7 +2,7 @@
 # Sourced by play.sh and test.sh.
 LUMORA_PACKAGES="cmake g++ make pkg-config
   libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-mixer-dev libepoxy-dev libassimp-dev libtinyxml2-dev
-  libfreetype-dev fonts-dejavu-core fluidsynth timgm6mb-soundfont
+  libfreetype-dev fonts-dejavu-core fluidsynth libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev"
 LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3
   dpkg-dev lintian desktop-file-utils appstream"

@@ -74,10 +74,11 @@ class MusicBackend : public virtual AudioDevice {
 public:
     // The General MIDI soundfont tunes are played with; false when the file is missing.
     virtual bool SetSoundFont(const std::string& path) = 0;
-    // Loads a tune file (standard MIDI file). 0 when it cannot be loaded.
+    // Takes a tune file (standard MIDI file) into memory. 0 when it cannot be read. What
+    // plays it may be made only when it is about to play.
     virtual SoundHandle LoadMusic(const std::string& path) = 0;
     // Plays the tune timesInAll times one after another (0 and 1 both once, -1 for ever),
-    // replacing any tune that plays.
+    // replacing any tune that plays. False when it cannot be played.
     virtual bool PlayMusic(SoundHandle tune, int timesInAll) = 0;
     // Stops the music at once.
     virtual void HaltMusic() = 0;

@@ -1,7 +1,12 @@
 #include "audio/Midi.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
+
+#include "audio/MidiFile.h"
+#include "audio/WaveFile.h"
 
 #include "files/Config.h"
 #include "files/GamePath.h"
@@ -37,27 +42,70 @@ bool CMidi::InitMidi(MusicBackend& backend) {
 
 bool CMidi::AddTune(const char* file) {
     if (!ready_ || file == nullptr || tunes_.size() >= kMaxTunes) return false;
-    SoundHandle tune = backend_->LoadMusic(ResolveGamePath(file));
+    const std::string path = ResolveGamePath(file);
+    // The tune's length comes from its own data: tempo map and end-of-track.
+    std::vector<uint8_t> bytes;
+    double seconds = 0;
+    if (!ReadSoundBytes(path, bytes) || !MidiLengthSeconds(bytes.data(), bytes.size(), seconds))
+        return false;
+    SoundHandle tune = backend_->LoadMusic(path);
     if (tune == 0) return false;
-    tunes_.push_back(MidiTune{file, tune});
+    tunes_.push_back(MidiTune{file, tune, seconds});
     return true;
 }
 
 bool CMidi::PlayTune(const char* name, int repeatCount) {
     if (!ready_ || name == nullptr) return false;
-    for (const MidiTune& t : tunes_) {
-        if (t.name != name) continue;
-        // The repeats come after the first play; a negative count repeats for ever.
-        return backend_->PlayMusic(t.tune, repeatCount < 0 ? -1 : repeatCount + 1);
+    for (std::size_t i = 0; i < tunes_.size(); ++i) {
+        if (tunes_[i].name != name) continue;
+        // Each play is started on its own, so a repeat follows its track's end at once.
+        playing_ = -1;
+        if (!backend_->PlayMusic(tunes_[i].tune, 1)) return false;
+        playing_ = static_cast<int>(i);
+        repeatsLeft_ = repeatCount < 0 ? -1 : repeatCount;
+        playStarted_ = Now();
+        return true;
     }
     return false;
 }
 
 void CMidi::StopMusic() {
     if (ready_) backend_->HaltMusic();
+    playing_ = -1;
 }
 
-bool CMidi::IsMusicPlaying() { return ready_ && backend_->IsMusicPlaying(); }
+bool CMidi::IsMusicPlaying() {
+    if (!ready_ || playing_ < 0) return false;
+    if (!backend_->IsMusicPlaying()) {
+        playing_ = -1;
+        return false;
+    }
+    const MidiTune& t = tunes_[static_cast<std::size_t>(playing_)];
+    const double now = Now();
+    if (now - playStarted_ < t.seconds) return true;
+    if (repeatsLeft_ != 0 && backend_->PlayMusic(t.tune, 1)) {
+        if (repeatsLeft_ > 0) --repeatsLeft_;
+        playStarted_ = now;
+        return true;
+    }
+    // Over: the synthesizer's fading last notes are cut, the next tune may start.
+    backend_->HaltMusic();
+    playing_ = -1;
+    return false;
+}
+
+double CMidi::TuneSeconds(const char* name) const {
+    for (const MidiTune& t : tunes_)
+        if (name != nullptr && t.name == name) return t.seconds;
+    return -1;
+}
+
+void CMidi::SetClock(SecondsFn clock) { clock_ = std::move(clock); }
+
+double CMidi::Now() const {
+    if (clock_) return clock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void CMidi::CloseMidi() {
     if (ready_) {
@@ -66,6 +114,7 @@ void CMidi::CloseMidi() {
         backend_->CloseDevice();
     }
     tunes_.clear();
+    playing_ = -1;
     ready_ = false;
     backend_ = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "audio/WaveFile.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -45,18 +46,43 @@ bool FindChunk(const uint8_t* bytes, std::size_t pos, std::size_t end, const cha
 
 }  // namespace
 
-bool ParseWave(const uint8_t* bytes, std::size_t size, WaveClip& clip) {
-    clip = WaveClip{};
+namespace {
+
+// Where the two chunks that make a sound lie in a WAV file's bytes.
+struct WaveLayout {
+    Chunk fmt;
+    Chunk data;
+};
+
+// The RIFF size may claim more than the file holds (a common writer mistake, which the
+// Windows multimedia functions forgive): the chunks are then looked for up to the file's
+// end, and still each of them must fit.
+bool Locate(const uint8_t* bytes, std::size_t size, WaveLayout& layout) {
     if (bytes == nullptr || size < 12) return false;
     if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return false;
     uint32_t riffSize = U32(bytes + 4);
-    if (riffSize < 4 || riffSize > size - 8) return false;
-    const std::size_t end = 8 + static_cast<std::size_t>(riffSize);
+    if (riffSize < 4) return false;
+    const std::size_t end = riffSize > size - 8 ? size : 8 + static_cast<std::size_t>(riffSize);
 
     bool broken = false;
-    Chunk fmt;
-    if (!FindChunk(bytes, 12, end, "fmt ", fmt, broken) || fmt.size < 16) return false;
-    const uint8_t* f = bytes + fmt.body;
+    if (!FindChunk(bytes, 12, end, "fmt ", layout.fmt, broken) || layout.fmt.size < 16) return false;
+    // The sample data comes after the format.
+    std::size_t afterFmt = layout.fmt.body + layout.fmt.size + (layout.fmt.size & 1u);
+    if (afterFmt >= end || !FindChunk(bytes, afterFmt, end, "data", layout.data, broken)) return false;
+    return layout.data.size != 0;
+}
+
+void Append32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+bool ParseWave(const uint8_t* bytes, std::size_t size, WaveClip& clip) {
+    clip = WaveClip{};
+    WaveLayout layout;
+    if (!Locate(bytes, size, layout)) return false;
+    const uint8_t* f = bytes + layout.fmt.body;
     WaveFormat format;
     format.formatTag = U16(f);
     format.channels = U16(f + 2);
@@ -64,27 +90,56 @@ bool ParseWave(const uint8_t* bytes, std::size_t size, WaveClip& clip) {
     format.avgBytesPerSec = U32(f + 8);
     format.blockAlign = U16(f + 12);
     format.bitsPerSample = U16(f + 14);
-    format.extraSize = fmt.size >= 18 ? U16(f + 16) : 0;
-
-    // The sample data comes after the format.
-    std::size_t afterFmt = fmt.body + fmt.size + (fmt.size & 1u);
-    Chunk data;
-    if (afterFmt >= end || !FindChunk(bytes, afterFmt, end, "data", data, broken)) return false;
-    if (data.size == 0) return false;
+    format.extraSize = layout.fmt.size >= 18 ? U16(f + 16) : 0;
 
     clip.format = format;
-    clip.dataSize = data.size;
-    clip.data.assign(bytes + data.body, bytes + data.body + data.size);
+    clip.dataSize = layout.data.size;
+    clip.data.assign(bytes + layout.data.body, bytes + layout.data.body + layout.data.size);
     clip.loaded = true;
+    return true;
+}
+
+bool RepackWave(const uint8_t* bytes, std::size_t size, std::vector<uint8_t>& out) {
+    out.clear();
+    WaveLayout layout;
+    if (!Locate(bytes, size, layout)) return false;
+    const uint32_t fmtPadded = layout.fmt.size + (layout.fmt.size & 1u);
+    const uint32_t dataPadded = layout.data.size + (layout.data.size & 1u);
+    out.reserve(12 + 8 + fmtPadded + 8 + dataPadded);
+    const uint8_t riffHeader[] = {'R', 'I', 'F', 'F'};
+    out.insert(out.end(), riffHeader, riffHeader + 4);
+    Append32(out, 4 + 8 + fmtPadded + 8 + dataPadded);
+    const char* ids = "WAVEfmt ";
+    out.insert(out.end(), ids, ids + 8);
+    Append32(out, layout.fmt.size);
+    out.insert(out.end(), bytes + layout.fmt.body, bytes + layout.fmt.body + layout.fmt.size);
+    if (layout.fmt.size & 1u) out.push_back(0);
+    const char* dataId = "data";
+    out.insert(out.end(), dataId, dataId + 4);
+    Append32(out, layout.data.size);
+    out.insert(out.end(), bytes + layout.data.body, bytes + layout.data.body + layout.data.size);
+    if (layout.data.size & 1u) out.push_back(0);
+    return true;
+}
+
+bool ReadSoundBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        bytes.clear();
+        return false;
+    }
     return true;
 }
 
 bool ReadWaveFile(const std::string& path, WaveClip& clip) {
     clip = WaveClip{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadSoundBytes(path, bytes)) return false;
     return ParseWave(bytes.data(), bytes.size(), clip);
 }
 

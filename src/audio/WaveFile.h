@@ -1,6 +1,7 @@
 // The game's reader of WAV files: a RIFF form of type "WAVE" holding a "fmt " chunk and,
-// after it, a "data" chunk. Files with truncated chunks or chunk sizes that claim more
-// bytes than their container holds are refused.
+// after it, a "data" chunk. A RIFF size that claims more than the file holds is forgiven
+// as long as the chunks themselves fit; a truncated chunk, or a chunk size that claims more
+// bytes than its container (or the file) holds, is refused.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,15 @@ struct WaveClip {
 // "RIFF"/"WAVE" header, a "fmt " chunk shorter than 16 bytes, no "data" chunk after it, an
 // empty "data" chunk, or any chunk size that runs past its container or the end.
 bool ParseWave(const uint8_t* bytes, std::size_t size, WaveClip& clip);
+
+// The same checks, and out receives the file rebuilt from its "fmt " chunk (as it is) and
+// its "data" chunk with true sizes and nothing else: bytes a mixer can read without
+// trusting a single size of the original. False (out empty) when ParseWave refuses them.
+bool RepackWave(const uint8_t* bytes, std::size_t size, std::vector<uint8_t>& out);
+
+// Reads a whole sound file at a real path into memory; the file is closed again whatever
+// happens. False when it is no regular file or cannot be read.
+bool ReadSoundBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Reads the WAV file at a real path (not a game name). False when it cannot be read or
 // is no valid WAV.

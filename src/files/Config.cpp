@@ -84,8 +84,9 @@ bool WriteConfigInt(const char* section, const char* key, int value) {
 bool ReadProfileStruct(const char* section, const char* key, void* data, unsigned size,
                        const char* file) {
     if (!file || (!data && size)) return false;
+    // The record is decoded as stored: a quoted record is no record, as on Windows.
     std::string value;
-    if (!IniReadValue(file, section, key, value)) return false;
+    if (!IniReadRawValue(file, section, key, value)) return false;
     return IniDecodeStruct(value, data, size);
 }
 

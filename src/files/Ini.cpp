@@ -1,10 +1,14 @@
 #include "files/Ini.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +22,10 @@ namespace fs = std::filesystem;
 namespace ini {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// Blanks as the profile rules see them, Ctrl-Z (the old end-of-file mark) among them.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1A';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -26,7 +33,28 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string_view TrimFront(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+// Letter case of a character (Unicode): the capitals of ASCII, Latin-1 and those of
+// Windows-1252's other letters fold to their small letters.
+uint32_t FoldCode(uint32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c == 0x160 || c == 0x152 || c == 0x17D) return c + 1;
+    if (c == 0x178) return 0xFF;
+    return c;
+}
+
+// The same on one byte of game text (Windows-1252).
+char Fold(char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char>(c + 0x20);
+    if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<char>(c + 0x10);
+    if (c == 0x9F) return static_cast<char>(0xFF);
+    return ch;
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -42,39 +70,200 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+// --- encodings ----------------------------------------------------------------------
+// A file is 8-bit text (the game's Windows-1252), or UTF-16 little or big endian with its
+// byte order mark, or 8-bit text behind a UTF-8 mark. UTF-16 files are worked on as UTF-8
+// (every character kept), and names and values cross over as Windows-1252.
+
+enum class Encoding { Ansi, Utf8Marked, Utf16Le, Utf16Be };
+
+// Unicode of the Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to themselves.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {  // lone surrogates too, so that they survive a round trip
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Next character of UTF-8 made by this module (from UTF-16 or Windows-1252).
+uint32_t NextUtf8(std::string_view s, size_t& i) {
+    const auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[k])); };
+    uint32_t c = b(i);
+    size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (i + extra >= s.size() + (extra ? 0 : 1)) extra = 0;  // cut short: take the byte alone
+    if (extra == 0) {
+        ++i;
+        return c;
+    }
+    uint32_t value = c & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; ++k) value = (value << 6) | (b(i + k) & 0x3F);
+    i += extra + 1;
+    return value;
+}
+
+std::string Cp1252ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 4);
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+    }
+    return out;
+}
+
+// Characters Windows-1252 has no byte for become '?', as the Windows 8-bit functions give them.
+std::string Utf8ToCp1252(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        uint32_t c = NextUtf8(s, i);
+        char byte = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            byte = static_cast<char>(c);
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (kCp1252High[k] == c) byte = static_cast<char>(0x80 + k);
+        }
+        out.push_back(byte);
+    }
+    return out;
+}
+
+// Names of UTF-8 text compared ignoring letter case.
+bool EqualIgnoringCaseUtf8(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (FoldCode(NextUtf8(a, i)) != FoldCode(NextUtf8(b, j))) return false;
+    return i == a.size() && j == b.size();
+}
+
+// A file's text in the form the line rules work on.
+struct Document {
+    Encoding encoding = Encoding::Ansi;
+    std::string text;  // 8-bit text, or UTF-8 for a UTF-16 file
+    std::string tail;  // a UTF-16 file's odd last byte, kept as it was
+};
+
+Document Decode(std::string_view bytes) {
+    Document doc;
+    auto unit = [&](size_t k, bool big) {
+        auto lo = static_cast<unsigned char>(bytes[k]), hi = static_cast<unsigned char>(bytes[k + 1]);
+        return big ? static_cast<uint32_t>((lo << 8) | hi) : static_cast<uint32_t>((hi << 8) | lo);
+    };
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+        const bool big = bytes[0] == '\xFE';
+        doc.encoding = big ? Encoding::Utf16Be : Encoding::Utf16Le;
+        size_t i = 2;
+        doc.text.reserve(bytes.size() / 2);
+        for (; i + 1 < bytes.size(); i += 2) {
+            uint32_t c = unit(i, big);
+            if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+                uint32_t low = unit(i + 2, big);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            AppendUtf8(doc.text, c);
+        }
+        doc.tail.assign(bytes.substr(i));
+        return doc;
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        doc.encoding = Encoding::Utf8Marked;
+        bytes.remove_prefix(3);
+    }
+    doc.text.assign(bytes);
+    return doc;
+}
+
+std::string Encode(const Document& doc) {
+    if (doc.encoding == Encoding::Ansi) return doc.text;
+    if (doc.encoding == Encoding::Utf8Marked) return "\xEF\xBB\xBF" + doc.text;
+    const bool big = doc.encoding == Encoding::Utf16Be;
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    out.reserve(doc.text.size() * 2 + 4);
+    auto put = [&](uint32_t u) {
+        char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out.push_back(big ? hi : lo);
+        out.push_back(big ? lo : hi);
+    };
+    for (size_t i = 0; i < doc.text.size();) {
+        uint32_t c = NextUtf8(doc.text, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    out.append(doc.tail);
+    return out;
+}
+
+bool IsUnicode(Encoding e) { return e == Encoding::Utf16Le || e == Encoding::Utf16Be; }
+
+// Game text (Windows-1252) in a document's form, and back.
+std::string ToDocument(const Document& doc, std::string_view s) {
+    return IsUnicode(doc.encoding) ? Cp1252ToUtf8(s) : std::string(s);
+}
+std::string FromDocument(const Document& doc, std::string_view s) {
+    return IsUnicode(doc.encoding) ? Utf8ToCp1252(s) : std::string(s);
+}
+
+// --- lines --------------------------------------------------------------------------
+
 enum class LineKind { Other, Section, Key };
 
 // One line of INI text as the profile rules see it.
 struct Line {
     size_t begin = 0;    // first byte of the line
-    size_t end = 0;      // end of its content, before "\r\n" or "\n"
+    size_t end = 0;      // end of its content, before its line end
     size_t next = 0;     // first byte of the following line
     LineKind kind = LineKind::Other;
     std::string_view name;   // section name or key name, trimmed
-    std::string_view value;  // key value, trimmed and unquoted
+    std::string_view value;  // key value, trimmed (quotes kept); empty for a key without '='
     size_t indent = 0;       // blanks before the key name
 };
 
-// Walks INI text line by line.
+// Walks INI text line by line. A line ends at CR LF, at LF or at a CR alone. A line that is
+// not blank and no section header (a '[' with its ']') is a key: its name is what comes
+// before the first '=', or the whole line when it has none (a key with no value); a ';'
+// at its start is part of the name, as the Windows functions have it.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : text_(text) {
-        // A UTF-8 byte order mark at the start is not part of the first line's content.
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-    }
+    explicit LineReader(std::string_view text) : text_(text) {}
 
     bool Next(Line& line) {
         if (pos_ >= text_.size()) return false;
         line = Line{};
         line.begin = pos_;
-        size_t nl = text_.find('\n', pos_);
-        if (nl == std::string_view::npos) {
+        size_t brk = text_.find_first_of("\r\n", pos_);
+        if (brk == std::string_view::npos) {
             line.end = line.next = text_.size();
         } else {
-            line.end = nl;
-            line.next = nl + 1;
+            line.end = brk;
+            line.next = brk + 1;
+            if (text_[brk] == '\r' && brk + 1 < text_.size() && text_[brk + 1] == '\n') ++line.next;
         }
-        if (line.end > line.begin && text_[line.end - 1] == '\r') --line.end;
         pos_ = line.next;
         Classify(line);
         return true;
@@ -85,10 +274,10 @@ private:
         std::string_view content = text_.substr(line.begin, line.end - line.begin);
         size_t lead = 0;
         while (lead < content.size() && IsBlank(content[lead])) ++lead;
-        std::string_view body = content.substr(lead);
-        if (body.empty() || body.front() == ';') return;
+        std::string_view body = Trim(content.substr(lead));
+        if (body.empty()) return;
         if (body.front() == '[') {
-            size_t close = body.rfind(']');
+            size_t close = body.find(']');  // the first one closes the name
             if (close != std::string_view::npos) {
                 line.kind = LineKind::Section;
                 line.name = Trim(body.substr(1, close - 1));
@@ -96,12 +285,11 @@ private:
             }
         }
         size_t eq = body.find('=');
-        if (eq == std::string_view::npos) return;
         std::string_view key = Trim(body.substr(0, eq));
         if (key.empty()) return;
         line.kind = LineKind::Key;
         line.name = key;
-        line.value = Unquote(Trim(body.substr(eq + 1)));
+        if (eq != std::string_view::npos) line.value = Trim(body.substr(eq + 1));
         line.indent = lead;
     }
 
@@ -109,31 +297,31 @@ private:
     size_t pos_ = 0;
 };
 
+// The line end new lines take: the text's first one, CR LF when it has none (a new file).
 std::string_view LineEndOf(std::string_view text) {
-    size_t nl = text.find('\n');
-    if (nl != std::string_view::npos && nl > 0 && text[nl - 1] == '\r') return "\r\n";
-    return "\n";
+    size_t brk = text.find_first_of("\r\n");
+    if (brk == std::string_view::npos) return "\r\n";
+    if (text[brk] == '\n') return "\n";
+    return brk + 1 < text.size() && text[brk + 1] == '\n' ? "\r\n" : "\r";
 }
 
-// A value is one line: it ends at the first line break.
-std::string_view OneLine(std::string_view v) {
+// A value as a write stores it: leading blanks dropped, as the Windows functions do, and
+// one line (it ends at the first line break).
+std::string_view StoredValue(std::string_view v) {
+    v = TrimFront(v);
     size_t cut = v.find_first_of("\r\n");
     return cut == std::string_view::npos ? v : v.substr(0, cut);
 }
 
-}  // namespace
-
-std::string FoldCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Fold(c);
-    return out;
-}
-
-bool FindValue(std::string_view text, std::string_view section, std::string_view key,
-               std::string& value) {
-    value.clear();
-    section = Trim(section);
-    key = Trim(key);
+// The stored value (trimmed, quotes kept) of section/key in document text.
+bool FindStored(const Document& doc, std::string_view section, std::string_view key,
+                std::string_view& value) {
+    value = {};
+    const std::string_view text = doc.text;
+    const bool utf8 = IsUnicode(doc.encoding);
+    auto same = [utf8](std::string_view a, std::string_view b) {
+        return utf8 ? EqualIgnoringCaseUtf8(a, b) : EqualIgnoringCase(a, b);
+    };
     LineReader reader(text);
     Line line;
     bool inside = false;
@@ -141,37 +329,23 @@ bool FindValue(std::string_view text, std::string_view section, std::string_view
         if (line.kind == LineKind::Section) {
             // Only the first section of that name counts: its end ends the search.
             if (inside) return false;
-            inside = EqualIgnoringCase(line.name, section);
-        } else if (inside && line.kind == LineKind::Key && EqualIgnoringCase(line.name, key)) {
-            value.assign(line.value);
-            return !value.empty();
+            inside = same(line.name, section);
+        } else if (inside && line.kind == LineKind::Key && same(line.name, key)) {
+            value = line.value;
+            return true;
         }
     }
     return false;
 }
 
-std::vector<std::string> SectionNames(std::string_view text) {
-    std::vector<std::string> names;
-    std::vector<std::string> folded;
-    LineReader reader(text);
-    Line line;
-    while (reader.Next(line)) {
-        if (line.kind != LineKind::Section) continue;
-        std::string f = FoldCase(line.name);
-        bool seen = false;
-        for (const auto& g : folded) seen = seen || g == f;
-        if (seen) continue;
-        folded.push_back(std::move(f));
-        names.emplace_back(line.name);
-    }
-    return names;
-}
-
-std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
-                     std::string_view value, bool remove) {
-    section = Trim(section);
-    key = Trim(key);
-    value = OneLine(value);
+// Section/key set to value in document text (or its line removed).
+std::string SetInText(const Document& doc, std::string_view section, std::string_view key,
+                      std::string_view value, bool remove) {
+    const std::string_view text = doc.text;
+    const bool utf8 = IsUnicode(doc.encoding);
+    auto same = [utf8](std::string_view a, std::string_view b) {
+        return utf8 ? EqualIgnoringCaseUtf8(a, b) : EqualIgnoringCase(a, b);
+    };
     const std::string_view eol = LineEndOf(text);
 
     LineReader reader(text);
@@ -182,12 +356,12 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
     while (reader.Next(line)) {
         if (line.kind == LineKind::Section) {
             if (inside) break;
-            if (!sectionFound && EqualIgnoringCase(line.name, section)) {
+            if (!sectionFound && same(line.name, section)) {
                 inside = sectionFound = true;
                 insertAfter = line;
             }
         } else if (inside && line.kind == LineKind::Key) {
-            if (EqualIgnoringCase(line.name, key)) {
+            if (same(line.name, key)) {
                 keyLine = line;
                 keyFound = true;
                 break;
@@ -222,7 +396,7 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
         return out;
     }
     out.append(text);
-    if (!out.empty() && out.back() != '\n') out.append(eol);
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(eol);
     out.push_back('[');
     out.append(section);
     out.push_back(']');
@@ -234,17 +408,82 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
     return out;
 }
 
+}  // namespace
+
+std::string FoldCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = Fold(c);
+    return out;
+}
+
+bool FindRawValue(std::string_view text, std::string_view section, std::string_view key,
+                  std::string& value) {
+    value.clear();
+    const Document doc = Decode(text);
+    const std::string s = ToDocument(doc, Trim(section)), k = ToDocument(doc, Trim(key));
+    std::string_view stored;
+    if (!FindStored(doc, s, k, stored)) return false;
+    value = FromDocument(doc, stored);
+    return !value.empty();
+}
+
+bool FindValue(std::string_view text, std::string_view section, std::string_view key,
+               std::string& value) {
+    if (!FindRawValue(text, section, key, value)) return false;
+    value = std::string(Unquote(value));
+    return !value.empty();
+}
+
+std::vector<std::string> SectionNames(std::string_view text) {
+    const Document doc = Decode(text);
+    std::vector<std::string> names;
+    std::vector<std::string> folded;
+    LineReader reader(doc.text);
+    Line line;
+    while (reader.Next(line)) {
+        if (line.kind != LineKind::Section) continue;
+        std::string name = FromDocument(doc, line.name);
+        std::string f = FoldCase(name);
+        bool seen = false;
+        for (const auto& g : folded) seen = seen || g == f;
+        if (seen) continue;
+        folded.push_back(std::move(f));
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
+                     std::string_view value, bool remove) {
+    Document doc = Decode(text);
+    doc.text = SetInText(doc, ToDocument(doc, Trim(section)), ToDocument(doc, Trim(key)),
+                         ToDocument(doc, StoredValue(value)), remove);
+    return Encode(doc);
+}
+
+bool WritesReadBack(std::string_view text, std::string_view section, std::string_view key,
+                    std::string_view value, bool remove) {
+    const Document doc = Decode(text);
+    std::string_view stored;
+    const bool found = FindStored(doc, ToDocument(doc, Trim(section)),
+                                  ToDocument(doc, Trim(key)), stored);
+    if (remove) return !found;
+    return found && FromDocument(doc, stored) == Trim(StoredValue(value));
+}
+
 SectionTable ParseAll(std::string_view text) {
+    const Document doc = Decode(text);
     SectionTable table;
-    LineReader reader(text);
+    LineReader reader(doc.text);
     Line line;
     KeyTable* current = nullptr;
     while (reader.Next(line)) {
         if (line.kind == LineKind::Section) {
-            auto [it, inserted] = table.try_emplace(FoldCase(line.name));
+            auto [it, inserted] = table.try_emplace(FoldCase(FromDocument(doc, line.name)));
             current = inserted ? &it->second : nullptr;  // a repeated section is not read
         } else if (current && line.kind == LineKind::Key) {
-            current->try_emplace(FoldCase(line.name), line.value);
+            current->try_emplace(FoldCase(FromDocument(doc, line.name)),
+                                 FromDocument(doc, Unquote(line.value)));
         }
     }
     return table;
@@ -276,6 +515,48 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return true;
 }
 
+namespace {
+
+// A temporary file left by a save is this old before the next save takes it for stale.
+constexpr time_t kStaleTempSeconds = 2;
+
+// Removes temporary files of our own naming (".<name>.tmp-<pid>-<n>") beside the target
+// that a save killed between its write and its rename left behind. A save holds a lock on
+// its temporary file while it writes, so a file that can be locked and has not changed for
+// a moment belongs to no save under way.
+void RemoveStaleTemps(const fs::path& dir, const std::string& base) {
+    const std::string prefix = "." + base + ".tmp-";
+    const std::string folder = dir.empty() ? std::string(".") : dir.string();
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // The rest is "<pid>-<n>", digits only.
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789-") != std::string::npos ||
+            rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        const std::string path = (fs::path(folder) / name).string();
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {}, again {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtim.tv_sec + kStaleTempSeconds <= now.tv_sec &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &again) == 0 &&
+            again.st_ino == st.st_ino && again.st_dev == st.st_dev)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, std::string_view text) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
@@ -287,6 +568,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view text) {
     }
     fs::path dir = target.parent_path();
     std::string base = target.filename().string();
+
+    RemoveStaleTemps(dir, base);
 
     struct stat old {};
     const bool hadFile = ::stat(target.c_str(), &old) == 0;
@@ -302,8 +585,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view text) {
     }
     if (fd < 0) return false;
 
-    bool ok = true;
-    if (hadFile) (void)::fchmod(fd, old.st_mode & 07777);
+    // Held until the file is closed: marks the temporary file as a save under way.
+    bool ok = ::flock(fd, LOCK_EX) == 0;
+    if (ok && hadFile) (void)::fchmod(fd, old.st_mode & 07777);
     size_t done = 0;
     while (ok && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -312,8 +596,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view text) {
         else done += static_cast<size_t>(n);
     }
     if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
+    // Renamed while still locked, so a cleaner never takes a finished file for stale.
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    // The data were synced before the rename; closing only gives the lock back.
+    (void)::close(fd);
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
@@ -334,6 +620,15 @@ bool IniReadValue(const std::string& file, const char* section, const char* key,
     std::string text;
     if (!ini::ReadWholeFile(ResolveGamePath(file), text)) return false;
     return ini::FindValue(text, section, key, out);
+}
+
+bool IniReadRawValue(const std::string& file, const char* section, const char* key,
+                     std::string& out) {
+    out.clear();
+    if (!section || !key) return false;
+    std::string text;
+    if (!ini::ReadWholeFile(ResolveGamePath(file), text)) return false;
+    return ini::FindRawValue(text, section, key, out);
 }
 
 bool IniReadString(const std::string& file, const char* section, const char* key, char* out) {
@@ -362,7 +657,11 @@ bool IniWriteString(const std::string& file, const char* section, const char* ke
         if (fs::exists(path, ec)) return false;
         old.clear();
     }
-    std::string updated = ini::SetValue(old, section, key, text ? text : "", text == nullptr);
+    const std::string_view value = text ? text : "";
+    std::string updated = ini::SetValue(old, section, key, value, text == nullptr);
+    // A name the rules cannot find again (a section name holding ']', a key holding '=')
+    // would make a write that reports success and cannot be read: refuse it.
+    if (!ini::WritesReadBack(updated, section, key, value, text == nullptr)) return false;
     if (updated == old && fs::exists(path)) return true;
     return ini::WriteFileAtomically(path, updated);
 }

@@ -1,14 +1,21 @@
 // The INI rules every file of the game follows (config.ini, language.ini, sound.ini,
 // scores.ini), the way the Windows profile functions read and write them:
-//  - section and key names match ignoring letter case, blanks and tabs around them ignored;
+//  - a file is 8-bit text (Windows-1252), or UTF-16 little or big endian behind its byte
+//    order mark (a UTF-8 mark is skipped); a write keeps the file's encoding;
+//  - a line ends at CR LF, LF or a CR alone; new lines take the file's first line end, CR LF
+//    in a new file;
+//  - section and key names match ignoring letter case, blanks (Ctrl-Z among them) around
+//    them ignored;
 //  - a value is everything after the first '=', blanks around it dropped, then one pair of
 //    enclosing double or single quotation marks dropped; an empty value counts as absent;
-//  - a line without '=' is no key, a line starting with ';' is a comment, a header without
-//    its closing bracket is no section, keys before the first section belong to none;
+//  - a line that is no section header is a key: one without '=' is a key with an empty
+//    value, one starting with ';' a key whose name starts with ';'; a header without its
+//    closing bracket is no section (the first ']' closes a name), keys before the first section belong to none;
 //  - of two sections or two keys with the same name, the first one is read and written;
 //  - values read through a 255-byte buffer keep their first 254 characters.
-// Writes update the key in place and keep every other line, comment and line end; the file
-// is replaced atomically (temporary file in the same folder, flushed, renamed over it).
+// Writes drop a value's leading blanks, update the key in place and keep every other line,
+// comment and line end; the file is replaced atomically (temporary file in the same
+// folder, flushed, renamed over it), and temporary files a killed save left are removed.
 #pragma once
 
 #include <cstddef>
@@ -32,9 +39,16 @@ std::vector<std::string> IniSectionNames(const std::string& file);
 // Reads a value in full (no 254-character cut). Returns false when absent or empty.
 bool IniReadValue(const std::string& file, const char* section, const char* key, std::string& out);
 
+// Reads a value as stored, blanks around it dropped but quotation marks kept (what the
+// profile-structure reader decodes). False when absent or empty.
+bool IniReadRawValue(const std::string& file, const char* section, const char* key,
+                     std::string& out);
+
 // Sets section/key to text in an INI file of the game folder, creating the file, section or
 // key when missing. A null text removes the key. Line breaks in text end it (a value is one
-// line). Returns false when the file could not be written; the old file then stays intact.
+// line) and its leading blanks are dropped. Returns false when the file could not be
+// written, or when the value written could not be read back under those names (a section
+// name holding ']', a key holding '='); the old file then stays intact.
 bool IniWriteString(const std::string& file, const char* section, const char* key, const char* text);
 
 // The profile-structure encoding: each byte as two upper-case hex digits, then the checksum
@@ -44,21 +58,31 @@ std::string IniEncodeStruct(const void* data, unsigned size);
 // length, a digit or the checksum is wrong.
 bool IniDecodeStruct(std::string_view text, void* data, unsigned size);
 
-// The rules above on text in memory, for tests and for the callers that cache a file.
+// The rules above on a file's bytes in memory, for tests and for the callers that cache a
+// file. Names and values go in and come out as Windows-1252 whatever the file's encoding.
 namespace ini {
 
 // Finds a value in INI text; value gets it in full. False when absent or empty.
 bool FindValue(std::string_view text, std::string_view section, std::string_view key,
                std::string& value);
 
+// Finds a value as stored: trimmed, quotation marks kept. False when absent or empty.
+bool FindRawValue(std::string_view text, std::string_view section, std::string_view key,
+                  std::string& value);
+
 // Section names of INI text, first spelling of each, in order.
 std::vector<std::string> SectionNames(std::string_view text);
 
 // INI text with section/key set to value (or the key's line removed when remove is true),
-// every other line kept byte for byte. New lines take the text's own line end (CRLF when its first
-// line ends so, else LF).
+// every other line kept byte for byte, in the text's own encoding. New lines take the
+// text's first line end (CR LF, LF or CR), CR LF when it has none.
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
                      std::string_view value, bool remove = false);
+
+// True when text (made by SetValue with the same arguments) gives the written value back
+// under section/key (or, for a removal, no longer has the key).
+bool WritesReadBack(std::string_view text, std::string_view section, std::string_view key,
+                    std::string_view value, bool remove = false);
 
 // Lower-cases ASCII letters, the letter-case rule of section and key names.
 std::string FoldCase(std::string_view s);

@@ -43,6 +43,8 @@ protected:
 }  // namespace
 
 TEST_F(MidiTest, PlayTuneNeedsTheExactNameAndRepeatsAfterTheFirstPlay) {
+    double now = 100;
+    midi_.SetClock([&now] { return now; });
     StartWithTunes();
     ASSERT_EQ(midi_.TuneCount(), 5u);
     audio_.calls.clear();
@@ -51,16 +53,30 @@ TEST_F(MidiTest, PlayTuneNeedsTheExactNameAndRepeatsAfterTheFirstPlay) {
     EXPECT_FALSE(midi_.PlayTune("Sound/music_1.mid", 1));
     EXPECT_TRUE(audio_.calls.empty());
 
+    // One note of 96 ticks at 96 a quarter and 120 a minute: each play lasts half a second,
+    // and each repeat is started when the play before reaches its track's end.
+    const std::string play = "playmusic " + PathOf("Sound/music_2.mid") + " 1";
     struct Case {
-        int repeat, timesInAll;
-    } cases[] = {{0, 1}, {1, 2}, {3, 4}, {-1, -1}};
+        int repeat, playsInAll;
+    } cases[] = {{0, 1}, {1, 2}, {3, 4}};
     for (const Case& c : cases) {
+        audio_.calls.clear();
         ASSERT_TRUE(midi_.PlayTune("Sound\\music_2.mid", c.repeat));
-        EXPECT_EQ(audio_.calls.back(),
-                  "playmusic " + PathOf("Sound/music_2.mid") + " " + std::to_string(c.timesInAll));
+        int polls = 0;
+        while (midi_.IsMusicPlaying() && polls++ < 1000) now += 0.01;
+        EXPECT_EQ(audio_.CallsStarting("playmusic"), std::vector<std::string>(c.playsInAll, play))
+            << c.repeat;
+        EXPECT_NEAR(polls * 0.01, 0.5 * c.playsInAll, 0.011 * c.playsInAll) << c.repeat;
+        EXPECT_FALSE(audio_.musicPlaying) << "the ring-out is silenced when the tune is over";
     }
-    EXPECT_TRUE(midi_.IsMusicPlaying());
+    // For ever: still playing after a hundred plays' time.
+    ASSERT_TRUE(midi_.PlayTune("Sound\\music_2.mid", -1));
+    for (int i = 0; i < 5000; ++i, now += 0.01) ASSERT_TRUE(midi_.IsMusicPlaying());
     midi_.StopMusic();
+    EXPECT_FALSE(midi_.IsMusicPlaying());
+    // A tune the player stopped by itself is over, whatever its length says.
+    ASSERT_TRUE(midi_.PlayTune("Sound\\music_2.mid", 0));
+    audio_.musicPlaying = false;
     EXPECT_FALSE(midi_.IsMusicPlaying());
 }
 
@@ -109,9 +125,8 @@ TEST_F(MidiTest, PicksAmongTheLeastPlayedInRisingOrder) {
     // Candidates: {0..4} -> 1; {0,2,3,4} -> 2; {0,3,4} -> 3; {0,4} -> 4; {0} -> 0.
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 0}));
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 4}, {0, 3}, {0, 2}, {0, 1}, {0, 0}}));
-    // Every play of the playlist is the tune and one repeat, after a stop.
-    const auto plays = audio_.CallsStarting("playmusic");
-    for (const std::string& p : plays) EXPECT_EQ(p.back(), '2');
+    // Every play of the playlist starts after a stop.
+    EXPECT_EQ(audio_.CallsStarting("playmusic").size(), 5u);
     EXPECT_EQ(audio_.CallsStarting("haltmusic").size(), 5u);
 }
 

@@ -160,3 +160,158 @@ TEST_F(SdlAudioTest, NoSoundDeviceRunsSilent) {
     effects.FreeEffects();
     manager.FreeMusicManager();
 }
+
+namespace {
+
+int OpenDescriptors() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += !e.path().empty();
+    return n;
+}
+
+std::string WithRiffSize(std::string bytes, uint32_t size) {
+    std::string s;
+    Put32(s, size);
+    return bytes.replace(4, 4, s);
+}
+
+}  // namespace
+
+// Menu sounds are read through the game's own WAV reader: files of a few bytes, which the
+// mixer's own file loader left open, keep nothing open however often the menu asks for them,
+// and a WAV whose RIFF size claims more than the file holds plays.
+TEST_F(SdlAudioTest, MenuSoundLoadsKeepNoFileOpenAndForgiveALongRiffSize) {
+    RecordTo("menu.raw");
+    SdlAudioBackend audio;
+    ASSERT_TRUE(audio.OpenDevice());
+    const std::string wave = SquareWave(22050, 2205);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"4 bytes", "RIFF", false},
+        {"8 bytes", wave.substr(0, 8), false},
+        {"11 bytes", wave.substr(0, 11), false},
+        {"header only", wave.substr(0, 12), false},
+        {"data chunk cut", wave.substr(0, wave.size() - 100), false},
+        {"no such file", "", false},
+        {"whole", wave, true},
+        {"RIFF size past the end", WithRiffSize(wave, 0x7FFFFFF0u), true},
+    };
+    for (const auto& c : cases) {
+        if (c.bytes.empty())
+            std::filesystem::remove(PathOf("menu.wav"));
+        else
+            Put("menu.wav", c.bytes);
+        const int before = OpenDescriptors();
+        for (int i = 0; i < 20; ++i) {
+            const SoundHandle h = audio.LoadSample(PathOf("menu.wav"));
+            EXPECT_EQ(h != 0, c.loads) << c.what;
+            if (h) {
+                const PlaybackId p = audio.StartPlayback(h, 100, false);
+                EXPECT_NE(p, 0u) << c.what;
+                audio.StopPlayback(p);
+                audio.FreeSample(h);
+            }
+        }
+        EXPECT_EQ(OpenDescriptors(), before) << c.what;
+    }
+    audio.CloseDevice();
+}
+
+namespace {
+
+// One organ note (it sounds at an even level to its end) held for ticks at 96 a quarter,
+// the end of track right after it.
+std::string OrganMidi(uint8_t note, uint32_t ticks) {
+    std::string track("\x00\xC0\x10\x00\x90", 5);  // program 16 (organ), note on
+    track.push_back(static_cast<char>(note));
+    track.push_back(100);
+    std::string delta(1, static_cast<char>(ticks & 0x7F));
+    for (uint32_t v = ticks >> 7; v != 0; v >>= 7) delta.insert(delta.begin(), static_cast<char>(0x80 | (v & 0x7F)));
+    track += delta;
+    track.push_back(static_cast<char>(0x80));
+    track.push_back(static_cast<char>(note));
+    track.push_back(64);
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    std::string s("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk", 18);
+    for (int shift : {24, 16, 8, 0}) s.push_back(static_cast<char>(track.size() >> shift));
+    return s + track;
+}
+
+// Silences inside a recording (16-bit stereo at 44100 Hz): the longest stretch in which no
+// sample passes the threshold, between the first and the last sample that does, and the
+// time from that first to that last one.
+struct Silence {
+    double longestGap = 0;
+    double sounding = 0;
+};
+Silence MeasureSilence(const std::string& raw, int threshold) {
+    const std::size_t frames = raw.size() / 4;
+    auto loud = [&](std::size_t f) {
+        for (int c = 0; c < 2; ++c) {
+            const std::size_t i = f * 4 + c * 2;
+            const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | (static_cast<uint8_t>(raw[i + 1]) << 8));
+            if (v > threshold || v < -threshold) return true;
+        }
+        return false;
+    };
+    Silence s;
+    long first = -1, last = -1, quietSince = -1;
+    std::size_t longest = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        if (!loud(f)) {
+            if (quietSince < 0) quietSince = static_cast<long>(f);
+            continue;
+        }
+        if (first < 0) first = static_cast<long>(f);
+        else if (quietSince >= 0) longest = std::max(longest, f - static_cast<std::size_t>(quietSince));
+        quietSince = -1;
+        last = static_cast<long>(f);
+    }
+    s.longestGap = longest / 44100.0;
+    s.sounding = first < 0 ? 0 : (last - first) / 44100.0;
+    return s;
+}
+
+}  // namespace
+
+// Two tunes of the playlist, each played and repeated once, as the game's music keeper
+// runs them: every play starts when the one before reaches its track's end, so the
+// recording sounds for the four plays' length with no gap.
+TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
+    Put("Sound/music_1.mid", OrganMidi(60, 96));   // half a second each play
+    Put("Sound/music_2.mid", OrganMidi(67, 144));  // three quarters of a second
+    RecordTo("playlist.raw");
+    SdlAudioBackend audio;
+    CMidi midi;
+    ASSERT_TRUE(midi.InitMidi(audio));
+    for (const char* f : kTuneFiles) midi.AddTune(f);
+    ASSERT_EQ(midi.TuneCount(), 2u);
+    EXPECT_DOUBLE_EQ(midi.TuneSeconds(kTuneFiles[0]), 0.5);
+    EXPECT_DOUBLE_EQ(midi.TuneSeconds(kTuneFiles[1]), 0.75);
+
+    const auto lowest = [](int lo, int) { return lo; };  // tune 1, then tune 2
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(midi.PlayNextTune(true, lowest));
+    int picks = 1;
+    while (std::chrono::steady_clock::now() - start < 3500ms) {
+        if (!midi.IsMusicPlaying()) {
+            if (picks == 2) break;
+            ASSERT_TRUE(midi.PlayNextTune(true, lowest));
+            ++picks;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    midi.CloseMidi();
+    EXPECT_EQ(picks, 2);
+    EXPECT_NEAR(seconds, 2 * 0.5 + 2 * 0.75, 0.1);  // over at the tracks' ends, not later
+
+    const Silence s = MeasureSilence(Get("playlist.raw"), 300);
+    RecordProperty("longest_gap_ms", std::to_string(static_cast<int>(s.longestGap * 1000)));
+    RecordProperty("sounding_ms", std::to_string(static_cast<int>(s.sounding * 1000)));
+    EXPECT_LT(s.longestGap, 0.1);
+    EXPECT_NEAR(s.sounding, 2.5, 0.15);
+}

@@ -47,8 +47,6 @@ TEST(WaveFile, SixteenByteFormatHasNoExtraSize) {
 
 TEST(WaveFile, RefusesBrokenFiles) {
     const std::string good = Riff(Fmt16() + Data("abcd"));
-    std::string riffTooLong = good;
-    riffTooLong[4] = static_cast<char>(riffTooLong[4] + 1);  // claims one byte more than the file
     std::string dataLies = Riff(Fmt16() + Data("abcd"));
     dataLies[dataLies.size() - 8] = 5;  // data size 5, but only 4 bytes follow
     std::string fmtLies = Riff(Fmt16() + Data("abcd"));
@@ -62,7 +60,7 @@ TEST(WaveFile, RefusesBrokenFiles) {
         {"empty", ""},
         {"not RIFF", "RIFX" + good.substr(4)},
         {"not WAVE", good.substr(0, 8) + "AVI " + good.substr(12)},
-        {"RIFF size past the end", riffTooLong},
+        {"RIFF size below its own type", good.substr(0, 4) + std::string("\x03\0\0\0", 4) + good.substr(8)},
         {"file cut inside the data", truncated},
         {"data size lies", dataLies},
         {"format size lies", fmtLies},
@@ -82,6 +80,58 @@ TEST(WaveFile, RefusesBrokenFiles) {
     }
     WaveClip clip;
     EXPECT_TRUE(Parse(good, clip));  // the base the cases were made from is valid
+}
+
+// A RIFF size that claims more than the file holds, as some writers leave it: the file is
+// read when its format and data chunks fit in it, and refused when the data chunk does not.
+TEST(WaveFile, RiffSizeClaimingMoreThanTheFileIsForgivenWhenTheChunksFit) {
+    const std::string good = Riff(Chunk("LIST", "abc") + Fmt16() + Data("abcd"));
+    auto withRiffSize = [](std::string bytes, uint32_t size) {
+        std::string s;
+        Put32(s, size);
+        return bytes.replace(4, 4, s);
+    };
+    const uint32_t truth = static_cast<uint32_t>(good.size() - 8);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"true size", good, true},
+        {"one byte more", withRiffSize(good, truth + 1), true},
+        {"a thousand more", withRiffSize(good, truth + 1000), true},
+        {"largest size", withRiffSize(good, 0xFFFFFFFFu), true},
+        {"data chunk cut by the end of the file", withRiffSize(good, truth + 1000).substr(0, good.size() - 1), false},
+        {"data chunk claiming past the end", withRiffSize(Riff(Fmt16() + Chunk("data", "ab").substr(0, 4) +
+                                                                 std::string("\x10\0\0\0ab", 6)),
+                                                          0xFFFFFFFFu),
+         false},
+        {"format chunk claiming past the end",
+         withRiffSize(Riff(std::string("fmt \x40\0\0\0", 8) + FmtBody(1, 1, 22050, 16)), 0xFFFFFFFFu), false},
+    };
+    for (const auto& c : cases) {
+        WaveClip clip;
+        EXPECT_EQ(Parse(c.bytes, clip), c.accepted) << c.what;
+        std::vector<uint8_t> repacked;
+        EXPECT_EQ(RepackWave(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), repacked),
+                  c.accepted)
+            << c.what;
+        if (!c.accepted) {
+            EXPECT_TRUE(repacked.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(std::string(clip.data.begin(), clip.data.end()), "abcd") << c.what;
+        // What the mixer gets: the format and the data, with true sizes.
+        EXPECT_EQ(std::string(repacked.begin(), repacked.end()), Riff(Fmt16() + Data("abcd"))) << c.what;
+    }
+}
+
+TEST(WaveFile, RepackedFileKeepsTheFormatChunkAndPadsOddChunks) {
+    const std::string fmt = FmtBody(2, 1, 22050, 4) + std::string("\x02\0\xF4\x01\x07", 5);  // odd
+    const std::string bytes = Riff(Chunk("fmt ", fmt) + Chunk("cue ", "xxxx") + Data("abc"));
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(RepackWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), Riff(Chunk("fmt ", fmt) + Data("abc")));
 }
 
 TEST(WaveFile, PlayablePcmFormats) {

@@ -22,7 +22,7 @@ TEST_F(ConfigTest, MissingFileReadsAsAbsentAndFirstWriteCreatesIt) {
     EXPECT_FALSE(Exists("config.ini"));
 
     ASSERT_TRUE(WriteConfigString("LANGUAGE", "Name", "ENGLISH"));
-    EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\nName=ENGLISH\n");
+    EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\r\nName=ENGLISH\r\n");
     EXPECT_TRUE(ReadConfigString("language", "name", value));
     EXPECT_STREQ(value, "ENGLISH");
 }
@@ -63,7 +63,7 @@ TEST_F(ConfigTest, NumbersAreWrittenTheWayTheGameStoresThem) {
     ASSERT_TRUE(WriteConfigInt("OPTIONS", "btnBlocksType", 3));
     ASSERT_TRUE(WriteConfigInt("OPTIONS", "btnSound", 1));
     ASSERT_TRUE(WriteConfigInt("OPTIONS", "btnSound", 0));
-    EXPECT_EQ(Get("config.ini"), "[OPTIONS]\nsldMusic=0.750000\nbtnBlocksType=3\nbtnSound=0\n");
+    EXPECT_EQ(Get("config.ini"), "[OPTIONS]\r\nsldMusic=0.750000\r\nbtnBlocksType=3\r\nbtnSound=0\r\n");
 }
 
 TEST_F(ConfigTest, RecordsRoundTripAndFailOnDamage) {

@@ -58,8 +58,8 @@ TEST_F(IniTest, ReadsByTheProfileRules) {
         {"empty value is absent", "[S]\nk=\n", "S", "k", false, ""},
         {"blank value is absent", "[S]\nk=  \t \n", "S", "k", false, ""},
         {"empty quotes are absent", "[S]\nk=\"\"\n", "S", "k", false, ""},
-        {"line without = is no key", "[S]\nk\n", "S", "k", false, ""},
-        {"comment is no key", "[S]\n;k=1\n", "S", ";k", false, ""},
+        {"line without = is a key without value", "[S]\nk\n", "S", "k", false, ""},
+        {"line starting with ; is a key", "[S]\n;k=1\n", "S", ";k", true, "1"},
         {"first of two keys", "[S]\nk=1\nK=2\n", "S", "k", true, "1"},
         {"first of two keys even when empty", "[S]\nk=\nk=2\n", "S", "k", false, ""},
         {"first of two sections", "[S]\nk=1\n[s]\nk=2\nj=3\n", "S", "k", true, "1"},
@@ -100,12 +100,12 @@ TEST(IniSetValue, UpdatesInPlaceKeepingEveryOtherLine) {
          "; top\n[S]\n; about k\nk=old\nj=2\n\n[T]\nk=x\n", "s", "K", "new",
          "; top\n[S]\n; about k\nk=new\nj=2\n\n[T]\nk=x\n"},
         {"key keeps its spelling and indent", "[s]\n  Key = old\n", "S", "key", "v", "[s]\n  Key=v\n"},
-        {"new key after the section's last key", "[S]\na=1\n; note\n\n[T]\n", "S", "b", "2",
-         "[S]\na=1\nb=2\n; note\n\n[T]\n"},
+        {"new key after the section's last key line", "[S]\na=1\n; note\n\n[T]\n", "S", "b", "2",
+         "[S]\na=1\n; note\nb=2\n\n[T]\n"},
         {"new key in an empty section", "[S]\n[T]\n", "S", "b", "2", "[S]\nb=2\n[T]\n"},
         {"new section appended", "[S]\na=1", "T", "b", "2", "[S]\na=1\n[T]\nb=2\n"},
-        {"header as last line", "[S]", "S", "k", "v", "[S]\nk=v\n"},
-        {"empty file", "", "LANGUAGE", "Name", "ENGLISH", "[LANGUAGE]\nName=ENGLISH\n"},
+        {"header as last line", "[S]", "S", "k", "v", "[S]\r\nk=v\r\n"},
+        {"empty file", "", "LANGUAGE", "Name", "ENGLISH", "[LANGUAGE]\r\nName=ENGLISH\r\n"},
         {"CRLF update", "[S]\r\na=1\r\n", "S", "a", "2", "[S]\r\na=2\r\n"},
         {"CRLF new key", "[S]\r\na=1\r\n", "S", "b", "3", "[S]\r\na=1\r\nb=3\r\n"},
         {"CRLF new section", "[S]\r\na=1\r\n", "T", "b", "3", "[S]\r\na=1\r\n[T]\r\nb=3\r\n"},
@@ -140,7 +140,7 @@ TEST_F(IniTest, WriteCreatesFileAndKeepsOtherKeys) {
     ASSERT_TRUE(IniWriteString("config.ini", "OPTIONS", "btnSound", "1"));
     ASSERT_TRUE(IniWriteString("config.ini", "LANGUAGE", "Name", "ENGLISH"));
     ASSERT_TRUE(IniWriteString("config.ini", "options", "BTNSOUND", "0"));
-    EXPECT_EQ(Get("config.ini"), "[OPTIONS]\nbtnSound=0\n[LANGUAGE]\nName=ENGLISH\n");
+    EXPECT_EQ(Get("config.ini"), "[OPTIONS]\r\nbtnSound=0\r\n[LANGUAGE]\r\nName=ENGLISH\r\n");
     EXPECT_EQ(ReadGuarded("config.ini", "Options", "btnsound").value, "0");
     EXPECT_EQ(IniSectionNames("config.ini"), (std::vector<std::string>{"OPTIONS", "LANGUAGE"}));
     // Nothing but the file itself is left in the folder.

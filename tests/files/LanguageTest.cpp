@@ -161,7 +161,7 @@ TEST_F(LanguageTest, NoLanguageLogsAWarningAndShowsKeys) {
 TEST_F(LanguageTest, StartWithoutConfigChoosesEnglishAndWritesIt) {
     InitLanguageFromConfig();
     EXPECT_STREQ(GetLanguageName(), "ENGLISH");
-    EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\nName=ENGLISH\n");
+    EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\r\nName=ENGLISH\r\n");
 
     Put("config.ini", "[LANGUAGE]\r\nName = DEUTSCH\r\n");
     InitLanguageFromConfig();

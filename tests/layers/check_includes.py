@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-SYSTEM_LIBRARIES = re.compile(r"^(SDL|SDL2/|epoxy/|GL/|GLES|assimp/)")
+SYSTEM_LIBRARIES = re.compile(r"^(SDL|SDL2/|epoxy/|GL/|GLES|assimp/|fluidsynth)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 

@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "audio/WaveFile.h"
 
 namespace lumora {
 
@@ -18,11 +24,9 @@ int MixerVolume(int volume) {
     return (std::clamp(volume, 0, 100) * MIX_MAX_VOLUME + 50) / 100;
 }
 
-// The mixer's FluidSynth player turns the music volume into the synthesizer's gain with
-// full volume as six times the synthesizer's own default level, which drives ordinary
-// tunes far into clipping. Half of full volume keeps the tunes' loudest passages a few
-// decibels below full scale and the music under the effect sounds.
-constexpr int kMidiMixerVolume = MIX_MAX_VOLUME / 2;
+// The synthesizer's gain for the tunes (FluidSynth's own default is 0.2). At this level the
+// tunes' loudest passages stay a few decibels below full scale and under the effects.
+constexpr double kMusicGain = 0.6;
 
 }  // namespace
 
@@ -36,7 +40,7 @@ bool SdlAudioBackend::OpenDevice() {
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    Mix_Init(MIX_INIT_MID | MIX_INIT_OGG);
+    Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -46,7 +50,6 @@ bool SdlAudioBackend::OpenDevice() {
     // Samples find their channel themselves; keep the effect channels out of any
     // channel search of the mixer.
     Mix_ReserveChannels(kEffectChannels + kSampleChannels);
-    Mix_VolumeMusic(kMidiMixerVolume);
     holds_ = 1;
     return true;
 }
@@ -59,7 +62,7 @@ void SdlAudioBackend::CloseDevice() {
 void SdlAudioBackend::ShutDown() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& [handle, music] : tunes_) Mix_FreeMusic(music);
+    StopSynth();
     for (auto& [handle, chunk] : chunks_) Mix_FreeChunk(chunk);
     tunes_.clear();
     chunks_.clear();
@@ -146,7 +149,19 @@ void SdlAudioBackend::FreeEffect(SoundHandle sound) { FreeChunk(sound); }
 
 SoundHandle SdlAudioBackend::LoadSample(const std::string& path) {
     if (holds_ == 0) return 0;
-    return Keep(Mix_LoadWAV(path.c_str()));
+    // The file is read into memory and closed before the mixer sees it, so no load, good
+    // or bad, can keep a file open. A WAV goes through the game's own checked reader and
+    // reaches the mixer rebuilt with true chunk sizes; other kinds (OGG) go as they are.
+    std::vector<uint8_t> bytes;
+    if (!ReadSoundBytes(path, bytes) || bytes.empty()) return 0;
+    std::vector<uint8_t> wave;
+    const bool isRiff = bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
+    if (isRiff && !RepackWave(bytes.data(), bytes.size(), wave)) return 0;
+    const std::vector<uint8_t>& data = isRiff ? wave : bytes;
+    if (data.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    if (rw == nullptr) return 0;
+    return Keep(Mix_LoadWAV_RW(rw, 1));  // the mixer decodes into memory of its own
 }
 
 PlaybackId SdlAudioBackend::StartPlayback(SoundHandle sound, int volume, bool loop) {
@@ -192,37 +207,129 @@ void SdlAudioBackend::FreeSample(SoundHandle sound) { FreeChunk(sound); }
 
 // --- music --------------------------------------------------------------------------
 
+// The music: one FluidSynth synthesizer with the soundfont loaded once, fed to the mixer as
+// its music stream. A tune is a player on that synthesizer, made when the tune starts.
+
+void SdlAudioBackend::RenderMusic(void* self, Uint8* stream, int len) {
+    auto* audio = static_cast<SdlAudioBackend*>(self);
+    std::lock_guard<std::mutex> lock(audio->musicLock_);
+    // The stream holds silence; the channels are mixed on top of the music afterwards.
+    if (audio->synth_ == nullptr || audio->player_ == nullptr) return;
+    const int frames = len / 4;  // 16-bit stereo
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    fluid_synth_write_s16(audio->synth_, frames, samples, 0, 2, samples, 1, 2);
+}
+
+bool SdlAudioBackend::StartSynth() {
+    if (synth_ != nullptr) return true;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels != 2)
+        return false;
+    settings_ = new_fluid_settings();
+    if (settings_ == nullptr) return false;
+    fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+    fluid_settings_setnum(settings_, "synth.gain", kMusicGain);
+    synth_ = new_fluid_synth(settings_);
+    if (synth_ == nullptr) {
+        delete_fluid_settings(settings_);
+        settings_ = nullptr;
+        return false;
+    }
+    Mix_HookMusic(&SdlAudioBackend::RenderMusic, this);
+    return true;
+}
+
+void SdlAudioBackend::StopSynth() {
+    if (synth_ == nullptr) return;
+    Mix_HookMusic(nullptr, nullptr);  // waits for a running callback to finish
+    std::lock_guard<std::mutex> lock(musicLock_);
+    if (player_ != nullptr) {
+        fluid_player_stop(player_);
+        delete_fluid_player(player_);
+        player_ = nullptr;
+    }
+    delete_fluid_synth(synth_);
+    delete_fluid_settings(settings_);
+    synth_ = nullptr;
+    settings_ = nullptr;
+    fontId_ = -1;
+}
+
 bool SdlAudioBackend::SetSoundFont(const std::string& path) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-    return Mix_SetSoundFonts(path.c_str()) != 0;
+    if (holds_ == 0 || path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    if (!StartSynth()) return false;
+    std::lock_guard<std::mutex> lock(musicLock_);
+    const int id = fluid_synth_sfload(synth_, path.c_str(), 1);
+    if (id == FLUID_FAILED) return false;
+    if (fontId_ >= 0) fluid_synth_sfunload(synth_, fontId_, 1);
+    fontId_ = id;
+    return true;
 }
 
 SoundHandle SdlAudioBackend::LoadMusic(const std::string& path) {
     if (holds_ == 0) return 0;
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
-    if (music == nullptr) return 0;
+    // Only the file's bytes are kept; the player is made when the tune is about to play.
+    std::vector<uint8_t> bytes;
+    if (!ReadSoundBytes(path, bytes) || bytes.empty()) return 0;
     SoundHandle h = nextHandle_++;
-    tunes_[h] = music;
+    tunes_[h] = std::move(bytes);
     return h;
+}
+
+void SdlAudioBackend::DropPlayer() {
+    // Called with musicLock_ held.
+    if (player_ != nullptr) {
+        fluid_player_stop(player_);
+        delete_fluid_player(player_);
+        player_ = nullptr;
+    }
+    if (synth_ != nullptr) fluid_synth_all_sounds_off(synth_, -1);
+    playerTune_ = 0;
 }
 
 bool SdlAudioBackend::PlayMusic(SoundHandle tune, int timesInAll) {
     auto it = tunes_.find(tune);
-    if (holds_ == 0 || it == tunes_.end()) return false;
-    return Mix_PlayMusic(it->second, timesInAll < 0 ? -1 : std::max(timesInAll, 1)) == 0;
+    if (holds_ == 0 || it == tunes_.end() || synth_ == nullptr || fontId_ < 0) return false;
+    std::lock_guard<std::mutex> lock(musicLock_);
+    DropPlayer();
+    fluid_synth_system_reset(synth_);  // programs and controllers of the tune before go
+    player_ = new_fluid_player(synth_);
+    if (player_ == nullptr) return false;
+    if (fluid_player_add_mem(player_, it->second.data(), it->second.size()) != FLUID_OK) {
+        delete_fluid_player(player_);
+        player_ = nullptr;
+        return false;
+    }
+    fluid_player_set_loop(player_, timesInAll < 0 ? -1 : std::max(timesInAll, 1));
+    if (fluid_player_play(player_) != FLUID_OK) {
+        DropPlayer();
+        return false;
+    }
+    playerTune_ = tune;
+    return true;
 }
 
 void SdlAudioBackend::HaltMusic() {
-    if (holds_ > 0) Mix_HaltMusic();
+    if (holds_ == 0) return;
+    std::lock_guard<std::mutex> lock(musicLock_);
+    DropPlayer();
 }
 
-bool SdlAudioBackend::IsMusicPlaying() { return holds_ > 0 && Mix_PlayingMusic() != 0; }
+bool SdlAudioBackend::IsMusicPlaying() {
+    if (holds_ == 0) return false;
+    std::lock_guard<std::mutex> lock(musicLock_);
+    return player_ != nullptr && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING;
+}
 
 void SdlAudioBackend::FreeMusic(SoundHandle tune) {
     auto it = tunes_.find(tune);
     if (it == tunes_.end()) return;
-    Mix_FreeMusic(it->second);  // halts it first when it plays
+    if (playerTune_ == tune) {
+        std::lock_guard<std::mutex> lock(musicLock_);
+        DropPlayer();
+    }
     tunes_.erase(it);
 }
 

@@ -1,5 +1,7 @@
 // The game's sound back end on SDL2_mixer: effect channels, menu samples and MIDI music
-// (through SDL2_mixer's FluidSynth player) over one shared sound device. One object serves
+// over one shared sound device. The music is one FluidSynth synthesizer, with the soundfont
+// loaded once, that plays whichever tune was started last; tunes are held as their files'
+// bytes until they play. One object serves
 // all three sound systems; it must outlive them.
 // With no sound device (no sound card, Mix_OpenAudio failing) OpenDevice answers false and
 // the game runs silent.
@@ -11,8 +13,12 @@
 
 #include "audio/AudioBackend.h"
 
+#include <mutex>
+
 struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
+typedef struct _fluid_hashtable_t fluid_settings_t;
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_player_t fluid_player_t;
 
 namespace lumora {
 
@@ -61,11 +67,25 @@ private:
     // The sample channel of a playback that is still its own, else -1.
     int ChannelOf(PlaybackId playback) const;
     void ShutDown();
+    // The synthesizer, made with the first soundfont and fed to the mixer's music stream.
+    bool StartSynth();
+    void StopSynth();
+    // Stops and frees the player of the tune that played last, silencing its notes.
+    void DropPlayer();
+    static void RenderMusic(void* self, uint8_t* stream, int len);
 
     int holds_ = 0;
     SoundHandle nextHandle_ = 1;
     std::unordered_map<SoundHandle, Mix_Chunk*> chunks_;
-    std::unordered_map<SoundHandle, Mix_Music*> tunes_;
+    // Tunes are kept as their files' bytes; only the tune playing has a player.
+    std::unordered_map<SoundHandle, std::vector<uint8_t>> tunes_;
+    // The mixer's thread renders the synthesizer; the lock keeps the player steady meanwhile.
+    std::mutex musicLock_;
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    fluid_player_t* player_ = nullptr;
+    int fontId_ = -1;
+    SoundHandle playerTune_ = 0;
     // Per sample channel: how many playbacks it has started, the generation of a PlaybackId.
     std::vector<uint32_t> generations_ = std::vector<uint32_t>(kSampleChannels, 0);
 };
