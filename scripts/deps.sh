@@ -5,6 +5,8 @@ LUMORA_PACKAGES="cmake g++ make pkg-config
   libfreetype-dev fonts-dejavu-core fluidsynth timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev"
 LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3"
+# The fuzz targets (fuzz/run.sh): clang with libFuzzer and the sanitizer runtimes.
+LUMORA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 lumora_install_packages() {
   local missing=()

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 
 #include "files/GamePath.h"
@@ -211,7 +212,6 @@ bool ImportMeshData(const std::string& file, MeshFile& out) {
 #endif
 #endif
 
-constexpr rlim_t kImportMemoryBytes = rlim_t{1} << 30;  // address space of the import process
 constexpr rlim_t kImportCpuSeconds = 10;
 constexpr int kImportWallMillis = 15000;
 constexpr size_t kMaxMeshFileBytes = size_t{32} << 20;  // no game mesh comes near this
@@ -229,9 +229,14 @@ bool WriteAll(int fd, const char* p, size_t n) {
 }
 
 [[noreturn]] void RunImportChild(const std::string& file, int fd) {
+    // A fault in the importer ends the import process quietly: the game's own handlers
+    // (and a sanitizer's or fuzzer's) are not for it.
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGXCPU})
+        std::signal(sig, SIG_DFL);
 #ifndef LUMORA_ADDRESS_SANITIZER
     // The address sanitizer reserves terabytes of shadow memory, so the limit is only set
     // in ordinary builds.
+    constexpr rlim_t kImportMemoryBytes = rlim_t{1} << 30;  // address space of the import process
     rlimit mem{kImportMemoryBytes, kImportMemoryBytes};
     setrlimit(RLIMIT_AS, &mem);
 #endif
