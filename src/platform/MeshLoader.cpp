@@ -228,11 +228,20 @@ bool WriteAll(int fd, const char* p, size_t n) {
     return true;
 }
 
+#ifdef LUMORA_ADDRESS_SANITIZER
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
+#endif
+
 [[noreturn]] void RunImportChild(const std::string& file, int fd) {
     // A fault in the importer ends the import process quietly: the game's own handlers
     // (and a sanitizer's or fuzzer's) are not for it.
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGXCPU})
         std::signal(sig, SIG_DFL);
+#ifdef LUMORA_ADDRESS_SANITIZER
+    // A sanitizer's report ends the import process; what the sanitizer's host (the fuzzer)
+    // would do on its death belongs to the game process.
+    __sanitizer_set_death_callback(nullptr);
+#endif
 #ifndef LUMORA_ADDRESS_SANITIZER
     // The address sanitizer reserves terabytes of shadow memory, so the limit is only set
     // in ordinary builds.
