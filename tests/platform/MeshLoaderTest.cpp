@@ -210,6 +210,8 @@ TEST_F(MeshLoaderTest, ACrashingOrRunawayImportCostsOnlyThatMesh) {
     const std::string files[] = {
         // A material list with no materials for its faces to use (a wild read in the importer).
         "xof 0303txt 0032\n" + triangle + "MeshMaterialList {\n0;\n1;\n0;;\n}\n}\n",
+        // A face with no corners beside a triangle (the importer aborts on an assertion).
+        "xof 0303txt 0032\nMesh m {\n3;0;0;0;,1;0;0;,0;1;0;;\n2;3;0,1,2;,0;;\n}\n",
         // A material list announcing a material it does not hold.
         "xof 0303txt 0032\n" + triangle + "MeshMaterialList {\n1;\n1;\n0;;\n}\n}\n",
         // Counts far beyond the bytes.
