@@ -6,6 +6,8 @@ LUMORA_PACKAGES="cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev"
 LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3
   dpkg-dev lintian desktop-file-utils appstream"
+# The fuzz targets (fuzz/run.sh): clang with libFuzzer and the sanitizer runtimes.
+LUMORA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 lumora_install_packages() {
   local missing=()

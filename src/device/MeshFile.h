@@ -97,4 +97,15 @@ private:
                        bool translucent) const;
 };
 
+// The mesh file as a flat run of bytes (little-endian counts and floats), for handing a
+// mesh from the import process to the game.
+std::string EncodeMeshFile(const MeshFile& mesh);
+
+// Reads what EncodeMeshFile wrote. The bytes come from a process that read an untrusted
+// file, so everything is checked: counts against the bytes left, frame parents before
+// their children, mesh and material references in range, every index inside its mesh's
+// vertices, every subset inside its mesh's indices, at most 65536 vertices and
+// kMaxMeshMaterials materials a mesh. False (out cleared) for anything else.
+bool DecodeMeshFile(const std::string& bytes, MeshFile& out);
+
 }  // namespace lumora

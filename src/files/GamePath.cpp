@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/Log.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,6 +41,27 @@ std::string FindIgnoringCase(const fs::path& dir, const std::string& name) {
     return *std::min_element(matches.begin(), matches.end());
 }
 
+// True when the name, taken relative to the game folder, stays inside it: not absolute
+// (nor a Windows drive path) and no ".." climbing above where it started.
+bool StaysInsideFolder(const std::string& name) {
+    if (name.empty()) return true;
+    if (name[0] == '/' || (name.size() >= 2 && name[1] == ':')) return false;
+    int depth = 0;
+    size_t pos = 0;
+    while (pos <= name.size()) {
+        size_t slash = name.find('/', pos);
+        if (slash == std::string::npos) slash = name.size();
+        const std::string part = name.substr(pos, slash - pos);
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        pos = slash + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 FilesContext::FilesContext(std::string folder) : folder_(std::move(folder)), previous_(g_current) {
@@ -63,10 +86,15 @@ std::string ResolveGamePath(const std::string& gameName) {
     std::string name = gameName;
     std::replace(name.begin(), name.end(), '\\', '/');
 
+    if (!StaysInsideFolder(name)) {
+        std::string message = "WARNING: '" + gameName.substr(0, 200) +
+                              "' is outside the game folder and is not opened";
+        WriteLog(message.c_str());
+        return {};
+    }
     const std::string& folder = GameFolder();
-    const bool absolute = !name.empty() && name[0] == '/';
-    fs::path base = absolute ? fs::path("/") : fs::path(folder);
-    fs::path exact = absolute ? fs::path(name) : (folder.empty() ? fs::path(name) : base / name);
+    fs::path base(folder);
+    fs::path exact = folder.empty() ? fs::path(name) : base / name;
 
     std::error_code ec;
     if (fs::exists(exact, ec)) return exact.string();

@@ -46,4 +46,7 @@ const std::string& GameFolder();
 // game folder, and where the exact name is missing each part of it is looked up ignoring
 // letter case, as Windows would. When nothing matches, the exact path is returned (so a
 // write creates the file under the name the game uses).
+// Names come from the game's files, so a name that would leave the game folder (absolute,
+// a drive path, or ".." climbing above the folder) is refused: "" is returned, which opens
+// nothing, and "WARNING: '<name>' is outside the game folder and is not opened" is logged.
 std::string ResolveGamePath(const std::string& gameName);

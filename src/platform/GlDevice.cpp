@@ -11,6 +11,7 @@
 
 #include "files/GamePath.h"
 #include "device/DeviceState.h"
+#include "platform/ImageFile.h"
 
 namespace lumora {
 
@@ -799,7 +800,7 @@ HRESULT_T GlRenderDevice::DrawStaticPrimitive(const StaticGeometry& geometry, ui
 TextureHandle GlRenderDevice::CreateTextureFromFile(const std::string& path, uint32_t mipLevels) {
     Impl& d = *impl_;
     if (!d.program || path.empty()) return 0;
-    SDL_Surface* loaded = IMG_Load(ResolveGamePath(path).c_str());
+    SDL_Surface* loaded = LoadPictureFile(ResolveGamePath(path));
     if (!loaded) return 0;
     // RGBA bytes in memory, rows top first: texture v = 0 is the image's top row.
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);

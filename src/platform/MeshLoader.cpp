@@ -10,6 +10,17 @@
 #include <map>
 #include <sstream>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+
 #include "files/GamePath.h"
 
 namespace lumora {
@@ -166,17 +177,14 @@ std::string InlineMaterialReferences(const std::string& text) {
     return out;
 }
 
-}  // namespace
 
-bool LoadMeshFileFromPath(const std::string& path, MeshFile& out) {
+// The importer itself, on bytes of a .x file. Only ever run inside the import process.
+bool ImportMeshData(const std::string& file, MeshFile& out) {
     out.Clear();
     Assimp::Importer importer;
     // The .x importer turns the file right-handed; converting back gives the file's own
     // positions, winding and texture coordinates.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    data = InlineMaterialReferences(data);
+    const std::string data = InlineMaterialReferences(file);
     const aiScene* scene = importer.ReadFileFromMemory(
         data.data(), data.size(), aiProcess_ConvertToLeftHanded | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
                   aiProcess_GenSmoothNormals,
@@ -187,6 +195,138 @@ bool LoadMeshFileFromPath(const std::string& path, MeshFile& out) {
         return false;
     }
     return true;
+}
+
+// ---- The import process ----
+// Assimp trusts the files it reads: crafted .x files make it abort, read wild memory or
+// run away with memory. So the game never imports in its own process: a forked child
+// imports the bytes under a memory and CPU limit and writes the geometry back through a
+// pipe as plain numbers, which the game checks as it decodes them. A child that dies,
+// overruns its time or writes anything malformed costs one mesh, never the game.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+constexpr rlim_t kImportCpuSeconds = 10;
+constexpr int kImportWallMillis = 15000;
+constexpr size_t kMaxMeshFileBytes = size_t{32} << 20;  // no game mesh comes near this
+constexpr size_t kMaxMeshAnswerBytes = size_t{64} << 20;
+
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+#ifdef LUMORA_ADDRESS_SANITIZER
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
+#endif
+
+[[noreturn]] void RunImportChild(const std::string& file, int fd) {
+    // A fault in the importer ends the import process quietly: the game's own handlers
+    // (and a sanitizer's or fuzzer's) are not for it.
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGXCPU})
+        std::signal(sig, SIG_DFL);
+#ifdef LUMORA_ADDRESS_SANITIZER
+    // A sanitizer's report ends the import process; what the sanitizer's host (the fuzzer)
+    // would do on its death belongs to the game process.
+    __sanitizer_set_death_callback(nullptr);
+#endif
+#ifndef LUMORA_ADDRESS_SANITIZER
+    // The address sanitizer reserves terabytes of shadow memory, so the limit is only set
+    // in ordinary builds.
+    constexpr rlim_t kImportMemoryBytes = rlim_t{1} << 30;  // address space of the import process
+    rlimit mem{kImportMemoryBytes, kImportMemoryBytes};
+    setrlimit(RLIMIT_AS, &mem);
+#endif
+    rlimit cpu{kImportCpuSeconds, kImportCpuSeconds};
+    setrlimit(RLIMIT_CPU, &cpu);
+    MeshFile mesh;
+    int status = 1;
+    if (ImportMeshData(file, mesh)) {
+        const std::string bytes = EncodeMeshFile(mesh);
+        if (WriteAll(fd, bytes.data(), bytes.size())) status = 0;
+    }
+    ::close(fd);
+    _exit(status);  // no exit handlers: they belong to the game
+}
+
+// Reads the child's answer until it closes the pipe, at most limit bytes and until the
+// deadline. False on overrun, timeout or read error.
+bool ReadAnswer(int fd, std::string& out, size_t limit, int wallMillis) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(wallMillis);
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (out.size() + static_cast<size_t>(n) > limit) return false;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+bool LoadMeshFileFromMemory(const std::string& file, MeshFile& out) {
+    out.Clear();
+    if (file.empty() || file.size() > kMaxMeshFileBytes) return false;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        RunImportChild(file, fds[1]);
+    }
+    ::close(fds[1]);
+    std::string answer;
+    const bool complete = ReadAnswer(fds[0], answer, kMaxMeshAnswerBytes, kImportWallMillis);
+    ::close(fds[0]);
+    if (!complete) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    if (!DecodeMeshFile(answer, out)) {
+        out.Clear();
+        return false;
+    }
+    return true;
+}
+
+bool LoadMeshFileFromPath(const std::string& path, MeshFile& out) {
+    out.Clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        data.append(buffer, static_cast<size_t>(in.gcount()));
+        if (data.size() > kMaxMeshFileBytes) return false;
+    }
+    return LoadMeshFileFromMemory(data, out);
 }
 
 bool LoadMeshFile(const std::string& gamePath, MeshFile& out) {

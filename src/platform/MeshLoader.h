@@ -1,4 +1,7 @@
 // Loads a DirectX .x mesh file (text or binary) into the game's MeshFile with Assimp.
+// Assimp runs in a forked import process with a memory, CPU and wall-clock limit and hands
+// the geometry back as checked bytes, so no mesh file can crash, hang or exhaust the game:
+// such a file only fails to load.
 #pragma once
 
 #include <string>
@@ -15,5 +18,8 @@ bool LoadMeshFile(const std::string& gamePath, MeshFile& out);
 
 // Same, from a real path on disk (no game-folder lookup).
 bool LoadMeshFileFromPath(const std::string& path, MeshFile& out);
+
+// Same, from the bytes of a file.
+bool LoadMeshFileFromMemory(const std::string& file, MeshFile& out);
 
 }  // namespace lumora

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "files/GamePath.h"
+#include "files/Log.h"
 #include "device/MeshFile.h"
 #include "device/TextureRegistry.h"
 
@@ -52,7 +53,13 @@ void MeshRegistry::LoadMeshFolder(const char* folder) {
 HRESULT_T MeshRegistry::LoadMesh(const char* folder, const char* name) {
     if (count_ >= kCapacity || std::strlen(name) >= kNameBytes || !loader_) return kFail;
     auto mesh = std::make_unique<MeshFile>();
-    if (!loader_(std::string(folder) + name, *mesh)) return kFail;
+    if (!loader_(std::string(folder) + name, *mesh)) {
+        // The mesh is skipped; the scene draws without it.
+        char line[kNameBytes + 64];
+        std::snprintf(line, sizeof line, "Loading mesh: '%s' ... FAILED", name);
+        WriteLog(line);
+        return kFail;
+    }
     std::snprintf(names_[count_].data(), kNameBytes, "%s", name);
     meshes_[count_] = std::move(mesh);
     ++count_;

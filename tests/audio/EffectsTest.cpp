@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "AudioTestKit.h"
 
 using namespace lumora;
@@ -84,6 +87,22 @@ TEST_F(EffectsTest, BadFilesTakeANumberToo) {
     EXPECT_FALSE(effects_.PlayEffect(2));
     EXPECT_TRUE(effects_.PlayEffect(3));
     EXPECT_EQ(RateOf(LastPlayed()), 11025u);
+}
+
+// A sound named outside the game folder is not read, however good the file there is.
+TEST_F(EffectsTest, SoundsOutsideTheGameFolderAreRefused) {
+    Put("Sound/good.wav", SquareWave(11025, 100));
+    const std::filesystem::path outside = std::filesystem::path(dir_).parent_path() / (std::filesystem::path(dir_).filename().string() + "-outside.wav");
+    {
+        std::ofstream(outside, std::ios::binary) << SquareWave(8000, 100);
+    }
+    ASSERT_EQ(InitEffects(audio_), 0);
+    EXPECT_FALSE(LoadEffect(("..\\" + outside.filename().string()).c_str()));
+    EXPECT_FALSE(LoadEffect(outside.string().c_str()));
+    EXPECT_TRUE(LoadEffect("Sound\\..\\Sound\\good.wav"));
+    EXPECT_EQ(audio_.CallsStarting("create").size(), 1u);
+    EXPECT_NE(Get("applog.htm").find("is outside the game folder and is not opened"), std::string::npos);
+    std::filesystem::remove(outside);
 }
 
 TEST_F(EffectsTest, ReplayRestartsOnItsOwnChannelWhileOthersMix) {

@@ -1,3 +1,4 @@
+#include "files/Log.h"
 #include "audio/SampleManager.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,9 @@ TEST_F(SampleManagerTest, MissingFileIsLoggedEachTimeAndStoresNothing) {
     ASSERT_TRUE(manager_.InitSampleManager(audio_));
     EXPECT_EQ(manager_.FindOrLoadSample("nothere.wav"), -1);
     EXPECT_EQ(manager_.FindOrLoadSample("nothere.wav"), -1);
+    FlushLogRepeats();  // the second failure, within the same second, is written as a count
     EXPECT_EQ(LogCount("Loading sound: 'nothere.wav' ... FAILED"), 2);
+    EXPECT_EQ(LogCount("Loading sound: 'nothere.wav' ... FAILED (repeated 1 more times)"), 1);
     EXPECT_TRUE(manager_.Entries().empty());
     for (int index : {-1, 0, 1}) EXPECT_FALSE(manager_.PlaySample(index, false, 1.0f));
     EXPECT_TRUE(audio_.CallsStarting("start").empty());
@@ -147,7 +150,9 @@ TEST_F(SampleManagerTest, HundredEntriesAtMost) {
         ASSERT_TRUE(manager_.LoadMusicFile("s.wav", 0)) << i;
     EXPECT_FALSE(manager_.LoadMusicFile("s.wav", 0));
     EXPECT_EQ(manager_.FindOrLoadSample("other.wav"), -1);
+    FlushLogRepeats();  // the second warning, within the same second, is written as a count
     EXPECT_EQ(LogCount("WARNING: COggManager::LoadMusicFile(): too many sound files"), 2);
+    EXPECT_EQ(LogCount("WARNING: COggManager::LoadMusicFile(): too many sound files (repeated 1 more times)"), 1);
     EXPECT_EQ(manager_.Entries().size(), 100u);
 }
 

@@ -1,6 +1,9 @@
 #include "files/GamePath.h"
 
+#include <filesystem>
+
 #include "TempGameFolder.h"
+#include "files/Log.h"
 
 namespace {
 
@@ -37,6 +40,41 @@ TEST_F(GamePathTest, ExactSpellingWinsOverOtherCase) {
     EXPECT_EQ(ResolveGamePath("a.txt"), PathOf("a.txt"));
     // With two other-case spellings the first by name is taken, every time.
     EXPECT_EQ(ResolveGamePath("a.TXT"), PathOf("A.txt"));
+}
+
+// Names from game files stay inside the game folder: leaving it is refused with a warning.
+TEST_F(GamePathTest, NamesLeavingTheGameFolderAreRefused) {
+    Put("Graphics/a.tga", "x");
+    Put("Sound/b.wav", "x");
+    struct Case {
+        const char* name;
+        const char* expected;  // relative to the game folder, nullptr for refused
+    } cases[] = {
+        {"/etc/passwd", nullptr},
+        {"\\etc\\passwd", nullptr},
+        {"..\\outside.tga", nullptr},
+        {"Graphics\\..\\..\\outside.tga", nullptr},
+        {"Graphics/../../../../etc/passwd", nullptr},
+        {"C:\\Windows\\win.ini", nullptr},
+        {"..", nullptr},
+        {"Graphics\\..\\Sound\\b.wav", "Graphics/../Sound/b.wav"},
+        {".\\Graphics\\a.tga", "./Graphics/a.tga"},
+        {"Graphics\\a..tga", "Graphics/a..tga"},
+    };
+    for (const auto& c : cases) {
+        WriteLog("start", LogNewFile);
+        const std::string got = ResolveGamePath(c.name);
+        const std::string log = Get("applog.htm");
+        if (c.expected == nullptr) {
+            EXPECT_EQ(got, "") << c.name;
+            EXPECT_NE(log.find("WARNING: '" + std::string(c.name) + "' is outside the game folder and is not opened"),
+                      std::string::npos)
+                << c.name << "\n" << log;
+        } else {
+            EXPECT_EQ(got, (std::filesystem::path(dir_) / c.expected).string()) << c.name;
+            EXPECT_EQ(log.find("WARNING"), std::string::npos) << c.name;
+        }
+    }
 }
 
 TEST_F(GamePathTest, EmptyFolderMeansCurrentDirectory) {

@@ -1,3 +1,4 @@
+#include "files/Log.h"
 #include "files/Language.h"
 
 #include <fcntl.h>
@@ -150,11 +151,15 @@ TEST_F(LanguageTest, NoLanguageLogsAWarningAndShowsKeys) {
     SetLanguageName("");
     EXPECT_STREQ(LanguageString("New Game"), "");
     EXPECT_STREQ(LanguageString("Options"), "");
+    FlushLogRepeats();
     const std::string warning = " : Warning: language not defined in 'config.ini'<BR>";
     std::string log = Get("applog.htm");
     size_t first = log.find(warning);
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(log.find(warning, first + 1), std::string::npos);  // checked on every lookup
+    // Checked on every lookup: the second warning, within the same second, is counted.
+    EXPECT_NE(log.find(" : Warning: language not defined in 'config.ini' (repeated 1 more times)<BR>", first + 1),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("<FONT"), std::string::npos);
 }
 

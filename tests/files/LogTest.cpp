@@ -98,3 +98,61 @@ TEST_F(LogTest, UnwritableLogIsSilentlyDropped) {
 }
 
 }  // namespace
+
+// A line repeated within a second is written once, and then its count.
+TEST_F(LogTest, RepeatsWithinASecondAreCountedNotWritten) {
+    auto count = [](const std::string& log, const std::string& text) {
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    WriteLog("*** SESSION STARTED ***", LogNewFile);
+    for (int i = 0; i < 500; ++i) {
+        WriteLog("Loading image: 'a.tga' ... FAILED");
+        WriteLog("Loading image: 'b.tga' ... FAILED");
+    }
+    WriteLog("Loading image: 'a.tga' ... FAILED", LogNoBreak);  // other options: another line
+    FlushLogRepeats();
+    std::string log = Get("applog.htm");
+    EXPECT_EQ(count(log, "'a.tga' ... FAILED</FONT></B><BR>"), 1) << log;
+    EXPECT_EQ(count(log, "'b.tga' ... FAILED</FONT></B><BR>"), 1) << log;
+    EXPECT_EQ(count(log, "'a.tga' ... FAILED (repeated 499 more times)</FONT></B><BR>"), 1) << log;
+    EXPECT_EQ(count(log, "'b.tga' ... FAILED (repeated 499 more times)</FONT></B><BR>"), 1) << log;
+    EXPECT_EQ(count(log, "'a.tga' ... FAILED</FONT></B>"), 2) << log;
+    EXPECT_LT(log.size(), 1000u);
+
+    // Once the second is over the line is written again, after the count of the last one.
+    WriteLog("second", LogNewFile);
+    WriteLog("again");
+    WriteLog("again");
+    usleep(1100 * 1000);
+    WriteLog("again");
+    log = Get("applog.htm");
+    const size_t counted = log.find(" : again (repeated 1 more times)<BR>");
+    ASSERT_NE(counted, std::string::npos) << log;
+    EXPECT_EQ(count(log, " : again<BR>"), 2) << log;
+    EXPECT_GT(log.rfind(" : again<BR>"), counted) << log;
+    // A new file starts the count afresh.
+    WriteLog("again", LogNewFile);
+    FlushLogRepeats();
+    EXPECT_EQ(Get("applog.htm").find("repeated"), std::string::npos);
+}
+
+// However much is logged, applog.htm stays under its bound and says once that it is full.
+TEST_F(LogTest, TheLogNeverPassesItsBound) {
+    WriteLog("*** SESSION STARTED ***", LogNewFile);
+    const std::string filler(200, 'x');
+    for (int i = 0; i < 8000; ++i) WriteLog(("line " + std::to_string(i) + " " + filler).c_str());
+    const std::string log = Get("applog.htm");
+    EXPECT_LE(log.size(), kMaxLogBytes);
+    EXPECT_GT(log.size(), kMaxLogBytes - 1024);
+    const std::string full = "WARNING: applog.htm is full (1 MB); further entries of this session are not written";
+    const size_t at = log.find(full);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.find(full, at + 1), std::string::npos);
+    EXPECT_EQ(log.find("line 7999"), std::string::npos);
+    // The next session starts a new file.
+    WriteLog("*** SESSION STARTED ***", LogNewFile);
+    WriteLog("fresh");
+    EXPECT_LT(Get("applog.htm").size(), 200u);
+}

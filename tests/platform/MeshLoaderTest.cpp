@@ -202,3 +202,87 @@ TEST_F(MeshLoaderTest, FailsOnMissingAndUnreadableFilesLeavingTheObjectEmpty) {
         EXPECT_TRUE(file.Empty()) << name;
     }
 }
+
+// Files that make the importer itself crash or run away: each only fails to load, and the
+// game (this process) goes on loading good files.
+TEST_F(MeshLoaderTest, ACrashingOrRunawayImportCostsOnlyThatMesh) {
+    const std::string triangle = "Mesh m {\n3;0;0;0;,1;0;0;,0;1;0;;\n1;3;0,1,2;;\n";
+    const std::string files[] = {
+        // A material list with no materials for its faces to use (a wild read in the importer).
+        "xof 0303txt 0032\n" + triangle + "MeshMaterialList {\n0;\n1;\n0;;\n}\n}\n",
+        // A face with no corners beside a triangle (the importer aborts on an assertion).
+        "xof 0303txt 0032\nMesh m {\n3;0;0;0;,1;0;0;,0;1;0;;\n2;3;0,1,2;,0;;\n}\n",
+        // A material list announcing a material it does not hold.
+        "xof 0303txt 0032\n" + triangle + "MeshMaterialList {\n1;\n1;\n0;;\n}\n}\n",
+        // Counts far beyond the bytes.
+        "xof 0303txt 0032\nMesh m {\n2000000000;0;0;0;;\n}\n",
+        "xof 0303bin 0032" + std::string("\x01\x00\xff\xff\xff\xffMesh", 10),
+        "",
+    };
+    for (size_t i = 0; i < std::size(files); ++i) {
+        MeshFile file;
+        file.meshes.resize(1);
+        EXPECT_FALSE(LoadMeshFileFromMemory(files[i], file)) << i;
+        EXPECT_TRUE(file.Empty()) << i;
+    }
+    MeshFile good;
+    EXPECT_TRUE(LoadMeshFile("Graphics\\test.x", good));
+    EXPECT_EQ(good.meshes.size(), 2u);
+}
+
+// What the import process hands back is checked before the game keeps any of it.
+TEST_F(MeshLoaderTest, TheHandedBackGeometryIsCheckedBeforeUse) {
+    MeshFile source;
+    ASSERT_TRUE(LoadMeshFile("Graphics\\test.x", source));
+    const std::string bytes = EncodeMeshFile(source);
+    MeshFile copy;
+    ASSERT_TRUE(DecodeMeshFile(bytes, copy));
+    ASSERT_EQ(copy.frames.size(), source.frames.size());
+    ASSERT_EQ(copy.meshes.size(), source.meshes.size());
+    EXPECT_EQ(EncodeMeshFile(copy), bytes);
+    for (size_t f = 0; f < source.frames.size(); ++f) {
+        EXPECT_EQ(copy.frames[f].name, source.frames[f].name);
+        EXPECT_EQ(copy.frames[f].transform, source.frames[f].transform);
+        EXPECT_EQ(copy.frames[f].parent, source.frames[f].parent);
+    }
+    EXPECT_EQ(copy.meshes[0].materials[0].textureName, source.meshes[0].materials[0].textureName);
+
+    // Every cut short answer fails and leaves nothing behind.
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        MeshFile cut;
+        cut.meshes.resize(1);
+        ASSERT_FALSE(DecodeMeshFile(bytes.substr(0, n), cut)) << n;
+        ASSERT_TRUE(cut.Empty()) << n;
+    }
+    // Well-formed bytes describing a mesh the game could not draw safely.
+    struct Case {
+        const char* what;
+        void (*spoil)(MeshFile&);
+    } cases[] = {
+        {"index past the vertices", [](MeshFile& m) { m.meshes[0].indices[0] = 60000; }},
+        {"subset past the indices", [](MeshFile& m) { m.meshes[0].subsets[0].indexCount = 100; }},
+        {"subset with no material", [](MeshFile& m) { m.meshes[0].subsets[0].material = 9; }},
+        {"parent after its child", [](MeshFile& m) { m.frames[0].parent = 1; }},
+        {"parent below -1", [](MeshFile& m) { m.frames[1].parent = -2; }},
+        {"frame naming a missing mesh", [](MeshFile& m) { m.frames[0].meshes.push_back(7); }},
+        {"seventeen materials", [](MeshFile& m) { m.meshes[0].materials.resize(17); }},
+        {"too many vertices", [](MeshFile& m) { m.meshes[0].vertices.resize(65537); }},
+    };
+    for (const Case& c : cases) {
+        MeshFile spoilt = source;
+        ASSERT_FALSE(spoilt.frames.empty());
+        for (auto& fr : spoilt.frames) fr.meshes.clear();
+        spoilt.frames[0].meshes = {0};
+        if (spoilt.frames.size() < 2) spoilt.frames.push_back(spoilt.frames[0]);
+        spoilt.frames[1].parent = 0;
+        MeshFile check;
+        ASSERT_TRUE(DecodeMeshFile(EncodeMeshFile(spoilt), check)) << "unspoilt " << c.what;
+        c.spoil(spoilt);
+        EXPECT_FALSE(DecodeMeshFile(EncodeMeshFile(spoilt), check)) << c.what;
+        EXPECT_TRUE(check.Empty()) << c.what;
+    }
+    // A count that claims more than the bytes hold is refused before anything is reserved.
+    std::string lying = bytes;
+    lying[8] = lying[9] = lying[10] = '\xff';
+    EXPECT_FALSE(DecodeMeshFile(lying, copy));
+}

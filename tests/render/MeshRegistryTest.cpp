@@ -27,6 +27,10 @@ TEST(MeshRegistry, LoadsTheFolderInNameOrderSkippingFailures) {
     EXPECT_NE(meshes.FindMesh("Glass.x"), nullptr);
     EXPECT_EQ(meshes.FindMesh("glass.x"), nullptr);
     EXPECT_EQ(meshes.FindMesh("bad.x"), nullptr);
+    // The skipped mesh is named in the log.
+    const std::string log = folder.Read("applog.htm");
+    EXPECT_NE(log.find("Loading mesh: 'bad.x' ... FAILED"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Glass.x"), std::string::npos) << log;
 
     // Loading the folder again starts from an empty registry.
     meshes.LoadMeshFolder("Graphics\\");

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "files/Log.h"
 #include "UiFakes.h"
 
 using namespace uitest;
@@ -157,8 +158,11 @@ TEST(TextureRegistry, MissingFileIsRetriedAndLoggedEveryTime) {
     EXPECT_EQ(scene.sprites.GetTexture("nothere.png"), 0u);
     EXPECT_EQ(scene.device.Loads("nothere.png"), 2);
     EXPECT_EQ(scene.sprites.TextureCount(), 0u);
+    // Logged each time: the second failure, within the same second, as a count.
+    FlushLogRepeats();
     EXPECT_EQ(scene.folder.TakeLog(),
-              (std::vector<std::string>(2, "Loading image: 'nothere.png' ... FAILED")));
+              (std::vector<std::string>{"Loading image: 'nothere.png' ... FAILED",
+                                        "Loading image: 'nothere.png' ... FAILED (repeated 1 more times)"}));
 }
 
 TEST(TextureRegistry, OverflowRefusesTheNextFileAndKeepsTheFirst) {

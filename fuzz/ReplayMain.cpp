@@ -1,0 +1,39 @@
+// Runs a fuzz target's entry point over every file of the folders named on the command
+// line, the way the fuzzer ran them: the regression inputs of past findings and the seeds.
+// Exits non-zero when a folder is missing or empty; a fault shows as a crash or a sanitizer
+// report of the input being replayed.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv) {
+    size_t replayed = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::error_code ec;
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(argv[i], ec))
+            if (e.is_regular_file()) files.push_back(e.path());
+        if (ec || files.empty()) {
+            std::fprintf(stderr, "no inputs in %s\n", argv[i]);
+            return 2;
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            std::ifstream in(f, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::printf("%s\n", f.filename().c_str());
+            std::fflush(stdout);
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            ++replayed;
+        }
+    }
+    std::printf("%zu inputs replayed\n", replayed);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# in build-fuzz and runs them, at most JOBS at once, each for SECONDS.
+# Usage: fuzz/run.sh [SECONDS] [TARGET...]     (default 600 seconds, every target)
+# Corpora grow in build-fuzz/corpus/<target>; a finding is written to build-fuzz/findings/<target>/
+# and, once mended, belongs in fuzz/regressions/<target>/ where the ordinary tests replay it.
+set -eu
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+lumora_install_packages $LUMORA_PACKAGES $LUMORA_FUZZ_PACKAGES
+
+SECONDS_EACH=${1:-600}
+shift || true
+TARGETS=${*:-ini scores language menu wave picture mesh}
+JOBS=${JOBS:-6}
+BUILD=${BUILD_DIR:-build-fuzz}
+
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF \
+  -DLUMORA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+for t in $TARGETS; do cmake --build "$BUILD" -j"$JOBS" --target fuzz_$t; done
+
+# The targets write their game files in a scratch folder; on tmpfs the atomic writes'
+# flushes cost nothing.
+SCRATCH=$(mktemp -d /dev/shm/lumora-fuzz-XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$SCRATCH"' EXIT
+
+run_one() {
+  local t=$1
+  mkdir -p "$BUILD/corpus/$t" "$BUILD/findings/$t"
+  TMPDIR=$SCRATCH "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+    -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$BUILD/findings/$t/" \
+    "$BUILD/corpus/$t" "fuzz/seeds/$t" >"$BUILD/fuzz-$t.log" 2>&1
+  local rc=$?
+  echo "$t: exit $rc, $(grep -E '^stat::number_of_executed_units' "$BUILD/fuzz-$t.log" | awk '{print $2}') executions"
+}
+
+running=0
+for t in $TARGETS; do
+  run_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$JOBS" ]; then wait -n || true; running=$((running - 1)); fi
+done
+wait
