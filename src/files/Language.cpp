@@ -140,7 +140,7 @@ const char* GetLanguageName() { return State().name.c_str(); }
 
 void SetLanguageClock(uint64_t (*nowMs)()) {
     g_clock = nowMs ? nowMs : SteadyMs;
-    g_cache.valid = false;
+    State().cache.valid = false;
 }
 
 void InitLanguageFromConfig() {

@@ -96,10 +96,10 @@ TEST_F(EffectsTest, SoundsOutsideTheGameFolderAreRefused) {
     {
         std::ofstream(outside, std::ios::binary) << SquareWave(8000, 100);
     }
-    ASSERT_EQ(InitEffects(audio_), 0);
-    EXPECT_FALSE(LoadEffect(("..\\" + outside.filename().string()).c_str()));
-    EXPECT_FALSE(LoadEffect(outside.string().c_str()));
-    EXPECT_TRUE(LoadEffect("Sound\\..\\Sound\\good.wav"));
+    ASSERT_EQ(effects_.InitEffects(audio_), 0);
+    EXPECT_FALSE(effects_.LoadEffect(("..\\" + outside.filename().string()).c_str()));
+    EXPECT_FALSE(effects_.LoadEffect(outside.string().c_str()));
+    EXPECT_TRUE(effects_.LoadEffect("Sound\\..\\Sound\\good.wav"));
     EXPECT_EQ(audio_.CallsStarting("create").size(), 1u);
     EXPECT_NE(Get("applog.htm").find("is outside the game folder and is not opened"), std::string::npos);
     std::filesystem::remove(outside);

@@ -75,8 +75,8 @@ TEST(Random, SameSeedSameSequenceAndEmptyRangeTerminates) {
 // The classic C library generator's published sequence: seeded with 1, the first ten draws.
 TEST(Random, MatchesTheClassicCLibrarySequence) {
     const int published[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
-    SeedRandom(1);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(RandomDraw(), published[i]) << "draw " << i + 1;
+    RandomSource random(1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(random.Draw(), published[i]) << "draw " << i + 1;
 }
 
 // Ranges drawn from that sequence (worked out by hand from the published draws): 29358
@@ -91,9 +91,9 @@ TEST(Random, RangesFromTheClassicSequence) {
         {0, 2, {0, 1, 0, 2, 1, 1, 1, 2, 2, 2}},
     };
     for (const auto& c : cases) {
-        SeedRandom(1);
+        RandomSource random(1);
         std::vector<int> got;
-        for (size_t i = 0; i < c.values.size(); ++i) got.push_back(RandomInt(c.lo, c.hi));
+        for (size_t i = 0; i < c.values.size(); ++i) got.push_back(random.Int(c.lo, c.hi));
         EXPECT_EQ(got, c.values) << c.lo << ".." << c.hi;
     }
 }
