@@ -13,6 +13,7 @@
 
 #include "AssetTestKit.h"
 #include "common/ScratchFolder.h"
+#include "common/ScriptedPlatform.h"
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "device/RecordingDevice.h"
@@ -23,20 +24,6 @@ using namespace assettest;
 using namespace lumora;
 
 namespace {
-
-class StillPlatform : public PlatformServices {
-public:
-    bool IsKeyDown(uint32_t) const override { return false; }
-    bool IsLeftButtonDownNow() const override { return false; }
-    void GetCursorPos(int& x, int& y) const override { x = y = 0; }
-    void GetClientSize(int& w, int& h) const override {
-        w = 800;
-        h = 600;
-    }
-    uint32_t TimeMs() const override { return 0; }
-    void SleepMs(uint32_t) override {}
-    void MessageBox(const std::string&, const std::string&) override {}
-};
 
 // A copy of the game folder, so loading (which logs and may write) leaves the build's alone.
 class GameCopy : public ::testing::Test {
@@ -173,7 +160,7 @@ protected:
         return total;
     }
     Alpha image_;
-    StillPlatform platform_;
+    lumoratest::ScriptedPlatform platform_;
     RecordingDevice device_;
     CSpriteManager sprites_;
 };

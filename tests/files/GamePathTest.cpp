@@ -1,10 +1,10 @@
 #include "files/GamePath.h"
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 
 namespace {
 
-class GamePathTest : public TempGameFolder {};
+class GamePathTest : public FilesFolderTest {};
 
 TEST_F(GamePathTest, FindsGameNamesWithBackslashesAndOtherLetterCase) {
     Put("Graphics/Font01.TGA", "x");

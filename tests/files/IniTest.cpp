@@ -7,11 +7,11 @@
 #include <csignal>
 #include <cstring>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 
 namespace {
 
-class IniTest : public TempGameFolder {};
+class IniTest : public FilesFolderTest {};
 
 // Reads through IniReadString into a 255-byte slot with guard bytes after it.
 struct GuardedRead {

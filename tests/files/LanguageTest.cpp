@@ -6,17 +6,17 @@
 
 #include <ctime>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 #include "files/Config.h"
 #include "files/Ini.h"
 
 namespace {
 
-class LanguageTest : public TempGameFolder {
+class LanguageTest : public FilesFolderTest {
 protected:
     void TearDown() override {
         SetLanguageName("");
-        TempGameFolder::TearDown();
+        FilesFolderTest::TearDown();
     }
     // Each lookup must equal a fresh read of the file through the INI rules.
     void ExpectSameAsFreshRead(const std::vector<std::string>& keys) {

@@ -6,11 +6,11 @@
 #include <ctime>
 #include <regex>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 
 namespace {
 
-class LogTest : public TempGameFolder {};
+class LogTest : public FilesFolderTest {};
 
 const std::string kSeparator = std::string(74, '*') + "<BR>";
 

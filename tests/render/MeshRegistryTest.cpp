@@ -10,7 +10,7 @@
 using namespace rendertest;
 
 TEST(MeshRegistry, LoadsTheFolderInNameOrderSkippingFailures) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     for (const char* f : {"b.x", "Glass.x", "a.x", "bad.x", "cell.X", "notes.txt", "x"})
         folder.Write(std::string("Graphics/") + f, "");
     FakeMeshes fakes;
@@ -37,7 +37,7 @@ TEST(MeshRegistry, LoadsTheFolderInNameOrderSkippingFailures) {
 }
 
 TEST(MeshRegistry, KeepsTheFirstHundredFilesOfTheFolder) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     for (int i = 0; i < 101; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Graphics/m%03d.x", i);
@@ -105,7 +105,7 @@ TEST(CellMeshes, NamesAndSelectionFollowTheBlockType) {
 }
 
 TEST(MeshTextures, LoadBitmapsThenTargasAndUnloadThemAgain) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     for (const char* f : {"b.tga", "a.bmp", "C.BMP", "broken.bmp", "notes.txt", "glass.x"})
         folder.Write(std::string("Graphics/") + f, "");
     RecordingDevice dev;
@@ -133,7 +133,7 @@ TEST(MeshTextures, LoadBitmapsThenTargasAndUnloadThemAgain) {
 }
 
 TEST(MeshTextures, AMeshFindsItsTextureWhileTheyAreLoaded) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     folder.Write("Graphics/cell.bmp", "");
     FakeMeshes fakes;
     MeshRegistry meshes(fakes.Loader());
@@ -157,7 +157,7 @@ TEST(MeshTextures, AMeshFindsItsTextureWhileTheyAreLoaded) {
 // The cell meshes point into the registry: whenever the meshes they point at are destroyed,
 // by freeing or by loading the folder again, they point at nothing until the next selection.
 TEST(CellMeshes, NeverOutliveTheMeshesTheyPointAt) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     for (int c = 0; c < 7; ++c) folder.Write("Graphics/" + CellMeshName(2, c), "");
     FakeMeshes fakes;
     SceneRenderer scene(fakes.Loader());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../common/ScratchFolder.h"  // by its own path: the benchmarks include this kit too
+#include "../common/ScriptedPlatform.h"
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "game/GameState.h"
@@ -35,22 +36,10 @@ inline constexpr const char* kGlyphs =
     "0123456789: .ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()";  // no blank at an end: INI values are trimmed
 inline constexpr const char* kFont = "Graphics\\font01.tga";
 
-class ScriptedPlatform : public PlatformServices {
-public:
-    bool keys[256] = {};
-    bool IsKeyDown(uint32_t vk) const override { return vk < 256 && keys[vk]; }
-    bool IsLeftButtonDownNow() const override { return false; }
-    void GetCursorPos(int& x, int& y) const override { x = y = 0; }
-    void GetClientSize(int& w, int& h) const override { w = 800; h = 600; }
-    uint32_t TimeMs() const override { return 0; }
-    void SleepMs(uint32_t) override {}
-    void MessageBox(const std::string&, const std::string&) override {}
-};
-
 // A fresh game folder with an empty "Graphics" folder, made the current one, removed at the end.
-class TempGameFolder : public lumoratest::ScratchFolder {
+class RenderGameFolder : public lumoratest::ScratchFolder {
 public:
-    TempGameFolder() : ScratchFolder("render") { MakeFolder("Graphics"); }
+    RenderGameFolder() : ScratchFolder("render") { MakeFolder("Graphics"); }
     // The folder as a path, to join names onto.
     std::filesystem::path Dir() const { return ScratchFolder::Dir(); }
     // language.ini with the glyph table of kGlyphs in a 16 x 8 grid, every glyph one cell wide.
@@ -198,9 +187,9 @@ inline Vec3 PlaceOf(const Drawn& d) { return {d.world.m[3][0], d.world.m[3][1], 
 // A whole scene on the recording device: game folder with font and menus, sprite manager,
 // renderer with every fake mesh loaded and the default cell meshes selected, a game state.
 struct SceneRig {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     RecordingDevice device{800, 600};
-    ScriptedPlatform platform;
+    lumoratest::ScriptedPlatform platform;
     CSpriteManager sprites;
     FakeMeshes fakes;
     SceneRenderer scene{fakes.Loader()};
