@@ -11,7 +11,7 @@
 #include "RenderFixture.h"
 #include "files/Log.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 namespace {
 

@@ -27,7 +27,9 @@
 #include "ui/MenuSounds.h"
 #include "ui/SpriteManager.h"
 
-namespace lumora::testkit {
+namespace lumoratest {
+
+using namespace lumora;
 
 class ScriptedFrame : public AppFrame {
 public:
@@ -232,4 +234,4 @@ protected:
     std::unique_ptr<GameShell> shell_;
 };
 
-}  // namespace lumora::testkit
+}  // namespace lumoratest

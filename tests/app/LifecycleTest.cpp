@@ -5,7 +5,7 @@
 #include "files/Language.h"
 #include "game/Rules.h"
 
-namespace lumora::testkit {
+namespace lumoratest {
 namespace {
 
 class LifecycleTest : public ShellFixture {};
@@ -254,4 +254,4 @@ TEST_F(LifecycleTest, EveryScreenRendersOnTheRecordingDevice) {
 }
 
 }  // namespace
-}  // namespace lumora::testkit
+}  // namespace lumoratest

@@ -4,7 +4,7 @@
 
 #include "game/Rules.h"
 
-namespace lumora::testkit {
+namespace lumoratest {
 namespace {
 
 class MsgProcTest : public ShellFixture {};
@@ -356,4 +356,4 @@ TEST_F(MsgProcTest, MusicKeeperAsksForTunesOnlyWithMusicOn) {
 }
 
 }  // namespace
-}  // namespace lumora::testkit
+}  // namespace lumoratest

@@ -20,7 +20,7 @@
 #include "ui/Menu.h"
 #include "ui/SpriteManager.h"
 
-using namespace assettest;
+using namespace lumoratest;
 using namespace lumora;
 
 namespace {

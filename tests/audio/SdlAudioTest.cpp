@@ -15,7 +15,7 @@
 #include "audio/SampleManager.h"
 
 using namespace lumora;
-using namespace audiotest;
+using namespace lumoratest;
 using namespace std::chrono_literals;
 
 namespace {

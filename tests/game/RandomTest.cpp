@@ -5,7 +5,10 @@
 
 #include "game/Random.h"
 
-namespace lumora {
+namespace lumoratest {
+
+using namespace lumora;
+
 namespace {
 
 TEST(Random, FollowsTheScalingFormulaAndRedrawsOutOfRange) {
@@ -72,4 +75,4 @@ TEST(Random, SameSeedSameSequenceAndEmptyRangeTerminates) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

@@ -241,7 +241,7 @@ TEST_F(FrameTest, TheCursorIsReadWhereThePointerWasMovedTo) {
         if (phase == 0) {
             int wx = 0, wy = 0;
             SDL_GetWindowPosition(a.Window(), &wx, &wy);
-            EXPECT_TRUE(platformtest::MovePointerAsAnotherClient(wx + places[step].x,
+            EXPECT_TRUE(lumoratest::MovePointerAsAnotherClient(wx + places[step].x,
                                                                  wy + places[step].y));
         }
         if (phase == 4) {

@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-namespace platformtest {
+namespace lumoratest {
 
 bool MovePointerAsAnotherClient(int x, int y) {
     Display* display = XOpenDisplay(nullptr);
@@ -13,4 +13,4 @@ bool MovePointerAsAnotherClient(int x, int y) {
     return true;
 }
 
-}  // namespace platformtest
+}  // namespace lumoratest

@@ -2,9 +2,9 @@
 // device takes part, so only the pointer events of the X server tell the game about it.
 #pragma once
 
-namespace platformtest {
+namespace lumoratest {
 
 // Moves the pointer to (x, y) of the root window; false without an X display.
 bool MovePointerAsAnotherClient(int x, int y);
 
-}  // namespace platformtest
+}  // namespace lumoratest

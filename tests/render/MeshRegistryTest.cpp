@@ -7,7 +7,7 @@
 #include "render/MeshRegistry.h"
 #include "device/TextureRegistry.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 TEST(MeshRegistry, LoadsTheFolderInNameOrderSkippingFailures) {
     RenderGameFolder folder;

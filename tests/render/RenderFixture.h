@@ -28,7 +28,7 @@
 #include "ui/Menu.h"
 #include "ui/SpriteManager.h"
 
-namespace rendertest {
+namespace lumoratest {
 
 using namespace lumora;
 
@@ -267,4 +267,4 @@ struct SceneRig {
     }
 };
 
-}  // namespace rendertest
+}  // namespace lumoratest

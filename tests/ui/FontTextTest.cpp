@@ -6,7 +6,7 @@
 
 #include "UiFakes.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 

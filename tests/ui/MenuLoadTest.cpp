@@ -8,7 +8,7 @@
 #include "files/Config.h"
 #include "ui/Menu.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 

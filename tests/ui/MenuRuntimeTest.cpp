@@ -11,7 +11,7 @@
 #include "ui/Menu.h"
 #include "ui/ScoreTableView.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "UiFakes.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 

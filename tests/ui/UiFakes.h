@@ -21,7 +21,7 @@
 #include "device/RecordingDevice.h"
 #include "ui/MenuSounds.h"
 
-namespace uitest {
+namespace lumoratest {
 
 using namespace lumora;
 
@@ -156,11 +156,11 @@ private:
     size_t logPos_ = 0;
 };
 
-}  // namespace uitest
+}  // namespace lumoratest
 
 #include "ui/SpriteManager.h"
 
-namespace uitest {
+namespace lumoratest {
 
 // The usual scene of a test: an 800 x 600 window, a game folder with a font whose glyph list
 // is "AB_" (widths 1.0, 0.5, 0.75 of a 16-pixel cell), and a sprite manager bound to both.
@@ -184,4 +184,4 @@ struct UiScene {
     }
 };
 
-}  // namespace uitest
+}  // namespace lumoratest
