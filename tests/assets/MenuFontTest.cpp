@@ -141,11 +141,11 @@ class FontScene : public GameCopy {
 protected:
     void SetUp() override {
         GameCopy::SetUp();
-        image_ = ReadTgaAlpha(dir_ + "/Graphics/font01.tga");
+        image_ = ReadTgaAlpha(dir_ + "/" + SlashedGamePath(kFontFile));
         ASSERT_GT(image_.w, 0);
-        device_.SetTextureSizeForPath("Graphics\\font01.tga", image_.w, image_.h);
+        device_.SetTextureSizeForPath(kFontFile, image_.w, image_.h);
         sprites_.Initialize(&platform_, &device_);
-        sprites_.LoadFont("Graphics\\font01.tga");
+        sprites_.LoadFont(kFontFile);
     }
     // The on-screen width of a string at a glyph height, as the text drawing lays it out.
     float TextWidth(const char* text, float size) {

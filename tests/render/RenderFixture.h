@@ -34,7 +34,7 @@ using namespace lumora;
 
 inline constexpr const char* kGlyphs =
     "0123456789: .ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()";  // no blank at an end: INI values are trimmed
-inline constexpr const char* kFont = "Graphics\\font01.tga";
+inline constexpr const char* kFont = kFontFile;
 
 // A fresh game folder with an empty "Graphics" folder, made the current one, removed at the end.
 class RenderGameFolder : public lumoratest::ScratchFolder {
@@ -104,7 +104,7 @@ private:
 // The cell meshes of every block type and the glass and bonus meshes, registered under the
 // folder "Graphics\\" (no files needed: the fake loader makes them).
 inline void LoadSceneMeshes(MeshRegistry& meshes) {
-    for (const char* name : {"glass.x", "bonus.x", "bonus2.x"}) meshes.LoadMesh("Graphics\\", name);
+    for (const char* name : {kGlassMesh, kBonusMeshes[0], kBonusMeshes[1]}) meshes.LoadMesh(kGraphicsFolder, name);
     for (int t = 0; t < kBlockTypes; ++t)
         for (int c = 0; c < 7; ++c) meshes.LoadMesh("Graphics\\", CellMeshName(t, c).c_str());
 }
