@@ -11,7 +11,7 @@
 #include "RenderFixture.h"
 #include "files/Log.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 namespace {
 
@@ -40,8 +40,8 @@ void WriteBmp(const std::filesystem::path& path, int w, int h, uint32_t a, uint3
 
 // The busiest play screen in a game state, on meshes and textures of a scratch game folder.
 struct BusyScene {
-    TempGameFolder folder;
-    ScriptedPlatform platform;
+    RenderGameFolder folder;
+    lumoratest::ScriptedPlatform platform;
     CSpriteManager sprites;
     SceneRenderer scene{[](const std::string& path, MeshFile& out) {
         const bool bonus = path.find("bonus") != std::string::npos;

@@ -18,6 +18,7 @@
 #include "app/AppSound.h"
 #include "app/GameShell.h"
 #include "common/ScratchFolderTest.h"
+#include "common/ScriptedPlatform.h"
 #include "files/Config.h"
 #include "files/GamePath.h"
 #include "files/Scores.h"
@@ -26,29 +27,9 @@
 #include "ui/MenuSounds.h"
 #include "ui/SpriteManager.h"
 
-namespace lumora::testkit {
+namespace lumoratest {
 
-class ScriptedPlatform : public PlatformServices {
-public:
-    bool keys[256] = {};
-    int cursorX = 0, cursorY = 0;
-    uint32_t timeMs = 1000;
-    std::vector<uint32_t> sleeps;
-
-    bool IsKeyDown(uint32_t vk) const override { return vk < 256 && keys[vk]; }
-    bool IsLeftButtonDownNow() const override { return keys[VK_LBUTTON]; }
-    void GetCursorPos(int& x, int& y) const override {
-        x = cursorX;
-        y = cursorY;
-    }
-    void GetClientSize(int& w, int& h) const override {
-        w = 800;
-        h = 600;
-    }
-    uint32_t TimeMs() const override { return timeMs; }
-    void SleepMs(uint32_t ms) override { sleeps.push_back(ms); }
-    void MessageBox(const std::string&, const std::string&) override {}
-};
+using namespace lumora;
 
 class ScriptedFrame : public AppFrame {
 public:
@@ -59,7 +40,9 @@ public:
     std::vector<uint32_t> frameMessages;  // messages passed on to the frame
     static constexpr intptr_t kFrameResult = 4242;
     RecordingDevice device;
-    ScriptedPlatform platform;
+    lumoratest::ScriptedPlatform platform;
+
+    ScriptedFrame() { platform.timeMs = 1000; }
 
     bool FrameWindowed() const override { return windowed; }
     void SendCommand(uint32_t command) override { commands.push_back(command); }
@@ -251,4 +234,4 @@ protected:
     std::unique_ptr<GameShell> shell_;
 };
 
-}  // namespace lumora::testkit
+}  // namespace lumoratest

@@ -7,7 +7,7 @@
 #include "files/Language.h"
 #include "game/Rules.h"
 
-namespace lumora::testkit {
+namespace lumoratest {
 namespace {
 
 class LifecycleTest : public ShellFixture {};
@@ -280,4 +280,4 @@ TEST_F(LifecycleTest, EveryScreenRendersOnTheRecordingDevice) {
 }
 
 }  // namespace
-}  // namespace lumora::testkit
+}  // namespace lumoratest

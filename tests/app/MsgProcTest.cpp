@@ -4,7 +4,7 @@
 
 #include "game/Rules.h"
 
-namespace lumora::testkit {
+namespace lumoratest {
 namespace {
 
 class MsgProcTest : public ShellFixture {};
@@ -495,4 +495,4 @@ TEST_F(MsgProcTest, AMenuShownAgainLightsOnlyTheButtonUnderThePointer) {
 }
 
 }  // namespace
-}  // namespace lumora::testkit
+}  // namespace lumoratest

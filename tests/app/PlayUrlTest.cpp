@@ -13,7 +13,10 @@
 #include "app/PlayUrl.h"
 #include "common/ScratchFolder.h"
 
-namespace lumora {
+namespace lumoratest {
+
+using namespace lumora;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,4 +88,4 @@ TEST_F(PlayUrlTest, MissingOpenerIsReportedNotFatal) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

@@ -12,7 +12,7 @@
 
 #include "system/GameFiles.h"
 
-namespace assettest {
+namespace lumoratest {
 
 inline const std::string kGameDir = LUMORA_TEST_GAME_DIR;
 
@@ -73,4 +73,4 @@ inline std::vector<std::string> CellMeshNames() {
 
 inline const std::vector<std::string> kMenuFiles(std::begin(lumora::kMenuFiles), std::end(lumora::kMenuFiles));
 
-}  // namespace assettest
+}  // namespace lumoratest

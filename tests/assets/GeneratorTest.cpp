@@ -12,7 +12,7 @@
 #include "files/GamePath.h"
 #include "files/Ini.h"
 
-using namespace assettest;
+using namespace lumoratest;
 
 namespace {
 

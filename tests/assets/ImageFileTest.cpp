@@ -9,7 +9,7 @@
 
 #include "AssetTestKit.h"
 
-using namespace assettest;
+using namespace lumoratest;
 
 namespace {
 

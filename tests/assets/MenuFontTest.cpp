@@ -13,30 +13,17 @@
 
 #include "AssetTestKit.h"
 #include "common/ScratchFolder.h"
+#include "common/ScriptedPlatform.h"
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "device/RecordingDevice.h"
 #include "ui/Menu.h"
 #include "ui/SpriteManager.h"
 
-using namespace assettest;
+using namespace lumoratest;
 using namespace lumora;
 
 namespace {
-
-class StillPlatform : public PlatformServices {
-public:
-    bool IsKeyDown(uint32_t) const override { return false; }
-    bool IsLeftButtonDownNow() const override { return false; }
-    void GetCursorPos(int& x, int& y) const override { x = y = 0; }
-    void GetClientSize(int& w, int& h) const override {
-        w = 800;
-        h = 600;
-    }
-    uint32_t TimeMs() const override { return 0; }
-    void SleepMs(uint32_t) override {}
-    void MessageBox(const std::string&, const std::string&) override {}
-};
 
 // A copy of the game folder, so loading (which logs and may write) leaves the build's alone.
 class GameCopy : public ::testing::Test {
@@ -154,11 +141,11 @@ class FontScene : public GameCopy {
 protected:
     void SetUp() override {
         GameCopy::SetUp();
-        image_ = ReadTgaAlpha(dir_ + "/Graphics/font01.tga");
+        image_ = ReadTgaAlpha(dir_ + "/" + SlashedGamePath(kFontFile));
         ASSERT_GT(image_.w, 0);
-        device_.SetTextureSizeForPath("Graphics\\font01.tga", image_.w, image_.h);
+        device_.SetTextureSizeForPath(kFontFile, image_.w, image_.h);
         sprites_.Initialize(&platform_, &device_);
-        sprites_.LoadFont("Graphics\\font01.tga");
+        sprites_.LoadFont(kFontFile);
     }
     // The on-screen width of a string at a glyph height, as the text drawing lays it out.
     float TextWidth(const char* text, float size) {
@@ -173,7 +160,7 @@ protected:
         return total;
     }
     Alpha image_;
-    StillPlatform platform_;
+    lumoratest::ScriptedPlatform platform_;
     RecordingDevice device_;
     CSpriteManager sprites_;
 };

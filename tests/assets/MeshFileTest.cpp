@@ -11,7 +11,7 @@
 #include "platform/MeshLoader.h"
 #include "device/Math3D.h"
 
-using namespace assettest;
+using namespace lumoratest;
 using namespace lumora;
 
 namespace {

@@ -7,7 +7,7 @@
 #include "AssetTestKit.h"
 #include "audio/WaveFile.h"
 
-using namespace assettest;
+using namespace lumoratest;
 using namespace lumora;
 
 namespace {

@@ -18,7 +18,7 @@
 #include "common/ScratchFolderTest.h"
 #include "files/GamePath.h"
 
-namespace audiotest {
+namespace lumoratest {
 
 // Little-endian byte writers.
 inline void Put16(std::string& s, uint32_t v) {
@@ -230,4 +230,4 @@ private:
     lumora::PlaybackId nextPlayback_ = 1;
 };
 
-}  // namespace audiotest
+}  // namespace lumoratest

@@ -6,7 +6,7 @@
 #include "AudioTestKit.h"
 
 using namespace lumora;
-using namespace audiotest;
+using namespace lumoratest;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "audio/SampleManager.h"
 
 using namespace lumora;
-using namespace audiotest;
+using namespace lumoratest;
 using namespace std::chrono_literals;
 
 namespace {
@@ -43,7 +43,7 @@ protected:
 }  // namespace
 
 TEST_F(SdlAudioTest, EffectsAndMenuSamplesReachTheOutput) {
-    Put("Sound/action.wav", SquareWave(22050, 22050 / 5));  // a fifth of a second
+    Put(SlashedGamePath(kEffectFiles[0]), SquareWave(22050, 22050 / 5));  // a fifth of a second
     Put("click.wav", SquareWave(11025, 11025 / 5));
     struct Case {
         const char* what;
@@ -139,7 +139,7 @@ TEST_F(SdlAudioTest, LoudTuneStaysBelowFullScale) {
 
 TEST_F(SdlAudioTest, NoSoundDeviceRunsSilent) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    Put("Sound/action.wav", SquareWave(22050, 2205));
+    Put(SlashedGamePath(kEffectFiles[0]), SquareWave(22050, 2205));
     Put("Sound/music_1.mid", OneNoteMidi());
     Put("click.wav", SquareWave(22050, 2205));
     SdlAudioBackend audio;

@@ -3,11 +3,11 @@
 #include <climits>
 #include <cstring>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 
 namespace {
 
-class ConfigTest : public TempGameFolder {};
+class ConfigTest : public FilesFolderTest {};
 
 TEST_F(ConfigTest, MissingFileReadsAsAbsentAndFirstWriteCreatesIt) {
     char value[255] = "stale";

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 #include "files/Log.h"
 
 namespace {
 
-class GamePathTest : public TempGameFolder {};
+class GamePathTest : public FilesFolderTest {};
 
 TEST_F(GamePathTest, FindsGameNamesWithBackslashesAndOtherLetterCase) {
     Put("Graphics/Font01.TGA", "x");

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <random>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 #include "files/Config.h"
 #include "files/Ini.h"
 
 namespace {
 
-class IniBadInputTest : public TempGameFolder {};
+class IniBadInputTest : public FilesFolderTest {};
 
 std::string Noise(size_t size, unsigned seed) {
     std::mt19937 random(seed);

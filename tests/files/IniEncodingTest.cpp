@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 #include "files/Config.h"
 #include "files/Ini.h"
 
@@ -76,7 +76,7 @@ std::string FileOf(const std::vector<std::string>& lines, Enc enc, const std::st
     return out;
 }
 
-class IniEncodingTest : public TempGameFolder {};
+class IniEncodingTest : public FilesFolderTest {};
 
 struct Read {
     const char* section;

@@ -7,12 +7,12 @@
 #include <csignal>
 #include <cstring>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 #include "Unprivileged.h"
 
 namespace {
 
-class IniTest : public TempGameFolder {};
+class IniTest : public FilesFolderTest {};
 
 // Reads through IniReadString into a 255-byte slot with guard bytes after it.
 struct GuardedRead {

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 #include "files/Config.h"
 #include "files/Ini.h"
 
@@ -17,17 +17,17 @@ namespace {
 uint64_t g_nowMs = 0;
 uint64_t FakeNowMs() { return g_nowMs; }
 
-class LanguageTest : public TempGameFolder {
+class LanguageTest : public FilesFolderTest {
 protected:
     void SetUp() override {
-        TempGameFolder::SetUp();
+        FilesFolderTest::SetUp();
         g_nowMs = 100000;
         SetLanguageClock(FakeNowMs);
     }
     void TearDown() override {
         SetLanguageName("");
         SetLanguageClock(nullptr);
-        TempGameFolder::TearDown();
+        FilesFolderTest::TearDown();
     }
     // Time enough for the next lookup to look at the disk again.
     static void NextCheck() { g_nowMs += kLanguageCheckMs; }

@@ -6,12 +6,12 @@
 #include <ctime>
 #include <regex>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 #include "Unprivileged.h"
 
 namespace {
 
-class LogTest : public TempGameFolder {};
+class LogTest : public FilesFolderTest {};
 
 const std::string kSeparator = std::string(74, '*') + "<BR>";
 

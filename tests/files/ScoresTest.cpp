@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "TempGameFolder.h"
+#include "FilesFolderTest.h"
 #include "files/Ini.h"
 
 namespace {
@@ -22,7 +22,7 @@ std::vector<unsigned char> Bytes(const CScores& scores) {
     return b;
 }
 
-class ScoresTest : public TempGameFolder {
+class ScoresTest : public FilesFolderTest {
 protected:
     // Fills the current table with 100, 90, ... 10, named "P0".."P9", and saves it.
     void FillTable(CScores& scores) {

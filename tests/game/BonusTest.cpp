@@ -5,10 +5,9 @@
 #include "GameTestUtil.h"
 #include "game/Random.h"
 
-namespace lumora {
+namespace lumoratest {
 namespace {
 
-using namespace test;
 
 // Seeds the generator with the first seed whose coming draws satisfy the predicate.
 void SeedWhere(RandomSource& random, const std::function<bool(RandomSource&)>& coming) {
@@ -175,4 +174,4 @@ TEST(BonusCells, ClearBonusInClassicLeavesThePieceToFallToTheFloor) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

@@ -3,10 +3,9 @@
 #include "GameTestUtil.h"
 #include "game/Random.h"
 
-namespace lumora {
+namespace lumoratest {
 namespace {
 
-using namespace test;
 
 TEST(ClassicPiece, NextPieceNeverRepeatsKindOrColour) {
     GameState g;
@@ -310,4 +309,4 @@ TEST(ClassicAnimations, ZeroFrameRateIsGuarded) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

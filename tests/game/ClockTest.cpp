@@ -3,10 +3,9 @@
 #include "GameTestUtil.h"
 #include "game/Controls.h"
 
-namespace lumora {
+namespace lumoratest {
 namespace {
 
-using namespace test;
 
 TEST(GameClock, StartGameResetsForTheChosenGame) {
     for (int index = 0; index < 6; ++index) {
@@ -177,4 +176,4 @@ TEST(FrameRate, FirstSecondKeepsTheAssumedRateThenMeasures) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

@@ -2,10 +2,9 @@
 
 #include "GameTestUtil.h"
 
-namespace lumora {
+namespace lumoratest {
 namespace {
 
-using namespace test;
 
 // Rows 15..20 full with colours (x + 2y) mod 6: no two neighbours in any of the four
 // directions share a colour, so nothing matches until a test paints a run with colour 6.
@@ -280,4 +279,4 @@ TEST(ColourPiece, CycleColoursMovesAlongTheCellOrder) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

@@ -3,10 +3,9 @@
 #include "GameTestUtil.h"
 #include "game/Controls.h"
 
-namespace lumora {
+namespace lumoratest {
 namespace {
 
-using namespace test;
 
 struct KeyFixture : PlayFixture {
     KeyFixture(GameKind kind = GameKind::Classic) : PlayFixture(kind) { PlaceClassic(g, 6, 6, 10); }
@@ -195,4 +194,4 @@ TEST(Mouse, RightButtonTurnsOrCyclesOnlyAnActivePieceInPlay) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

@@ -9,7 +9,9 @@
 #include "game/HeadlessDriver.h"
 #include "game/Rules.h"
 
-namespace lumora::test {
+namespace lumoratest {
+
+using namespace lumora;
 
 using Place = std::pair<int, int>;
 
@@ -81,4 +83,4 @@ struct PlayFixture {
     }
 };
 
-}  // namespace lumora::test
+}  // namespace lumoratest

@@ -6,10 +6,8 @@
 
 #include "GameTestUtil.h"
 
-namespace lumora {
+namespace lumoratest {
 namespace {
-
-using test::MakeCell;
 
 void ExpectIndexMatchesScan(const SettledCells& s, int step) {
     for (int y = 0; y <= kGlassRows + 1; ++y) {
@@ -66,4 +64,4 @@ TEST(GlassIndex, RemovalOrderAndFullList) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

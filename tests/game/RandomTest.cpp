@@ -6,7 +6,10 @@
 
 #include "game/Random.h"
 
-namespace lumora {
+namespace lumoratest {
+
+using namespace lumora;
+
 namespace {
 
 TEST(Random, FollowsTheScalingFormulaAndRedrawsOutOfRange) {
@@ -99,4 +102,4 @@ TEST(Random, RangesFromTheClassicSequence) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

@@ -7,10 +7,9 @@
 #include "GameTestUtil.h"
 #include "game/Controls.h"
 
-namespace lumora {
+namespace lumoratest {
 namespace {
 
-using namespace test;
 
 void ExpectIndexMatchesScan(const SettledCells& s) {
     for (int y = 1; y <= kGlassRows; ++y)
@@ -171,4 +170,4 @@ TEST_P(WholeGame, ScriptedPlayerPlaysToTheBlockedSpawn) {
 INSTANTIATE_TEST_SUITE_P(EveryGame, WholeGame, ::testing::Range(0, 6));
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumoratest

@@ -248,7 +248,7 @@ TEST_F(FrameTest, TheCursorIsReadWhereThePointerWasMovedTo) {
     // A pointer moved by another program without a mouse device (as remote desktops and
     // input tools do) is seen as well as one moved by a mouse.
     ProbeApp app;
-    platformtest::OtherClientPointer other;
+    lumoratest::OtherClientPointer other;
     ASSERT_TRUE(other.Connected()) << "no second connection to the X display";
     struct Place {
         int x, y;

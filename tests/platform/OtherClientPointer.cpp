@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace platformtest {
+namespace lumoratest {
 
 OtherClientPointer::OtherClientPointer() {
     // A refused connection (a full listen queue on a loaded machine) is tried again.
@@ -24,4 +24,4 @@ bool OtherClientPointer::MoveTo(int x, int y) {
     return true;
 }
 
-}  // namespace platformtest
+}  // namespace lumoratest

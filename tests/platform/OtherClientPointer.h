@@ -4,7 +4,7 @@
 
 #include <X11/Xlib.h>
 
-namespace platformtest {
+namespace lumoratest {
 
 // One connection to the X display, opened once and kept for every move: opening a fresh
 // connection per move is refused now and then by a busy X server.
@@ -24,4 +24,4 @@ private:
     Display* display_ = nullptr;
 };
 
-}  // namespace platformtest
+}  // namespace lumoratest

@@ -12,7 +12,7 @@
 #include "platform/GlDevice.h"
 #include "device/MeshFile.h"
 
-namespace rendertest {
+namespace lumoratest {
 
 using namespace lumora;
 
@@ -116,4 +116,4 @@ inline void MakeCube(MeshFile& out, ColorValue colour, const std::string& textur
     out.frames.push_back(frame);
 }
 
-}  // namespace rendertest
+}  // namespace lumoratest

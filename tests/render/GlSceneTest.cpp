@@ -6,7 +6,7 @@
 #include "render/SceneObjects.h"
 #include "device/TextureRegistry.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 TEST(GlScene, CellsOfAKnownBoardLandOnTheirPixels) {
     GlWindow gl;

@@ -7,10 +7,10 @@
 #include "render/MeshRegistry.h"
 #include "device/TextureRegistry.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 TEST(MeshRegistry, LoadsTheFolderInNameOrderSkippingFailures) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     for (const char* f : {"b.x", "Glass.x", "a.x", "bad.x", "cell.X", "notes.txt", "x"})
         folder.Write(std::string("Graphics/") + f, "");
     FakeMeshes fakes;
@@ -41,7 +41,7 @@ TEST(MeshRegistry, LoadsTheFolderInNameOrderSkippingFailures) {
 }
 
 TEST(MeshRegistry, KeepsTheFirstHundredFilesOfTheFolder) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     for (int i = 0; i < 101; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Graphics/m%03d.x", i);
@@ -109,7 +109,7 @@ TEST(CellMeshes, NamesAndSelectionFollowTheBlockType) {
 }
 
 TEST(MeshTextures, LoadBitmapsThenTargasAndUnloadThemAgain) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     for (const char* f : {"b.tga", "a.bmp", "C.BMP", "broken.bmp", "notes.txt", "glass.x"})
         folder.Write(std::string("Graphics/") + f, "");
     RecordingDevice dev;
@@ -137,7 +137,7 @@ TEST(MeshTextures, LoadBitmapsThenTargasAndUnloadThemAgain) {
 }
 
 TEST(MeshTextures, AMeshFindsItsTextureWhileTheyAreLoaded) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     folder.Write("Graphics/cell.bmp", "");
     FakeMeshes fakes;
     MeshRegistry meshes(fakes.Loader());
@@ -161,7 +161,7 @@ TEST(MeshTextures, AMeshFindsItsTextureWhileTheyAreLoaded) {
 // The cell meshes point into the registry: whenever the meshes they point at are destroyed,
 // by freeing or by loading the folder again, they point at nothing until the next selection.
 TEST(CellMeshes, NeverOutliveTheMeshesTheyPointAt) {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     for (int c = 0; c < 7; ++c) folder.Write("Graphics/" + CellMeshName(2, c), "");
     FakeMeshes fakes;
     SceneRenderer scene(fakes.Loader());

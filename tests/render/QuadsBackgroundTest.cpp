@@ -5,7 +5,7 @@
 #include "render/Background.h"
 #include "render/Quads.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 TEST(ScrollOffset, RunsUpToTheSpanOncePerPeriodAndBack) {
     const struct {

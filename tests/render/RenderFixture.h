@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../common/ScratchFolder.h"  // by its own path: the benchmarks include this kit too
+#include "../common/ScriptedPlatform.h"
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "game/GameState.h"
@@ -27,30 +28,18 @@
 #include "ui/Menu.h"
 #include "ui/SpriteManager.h"
 
-namespace rendertest {
+namespace lumoratest {
 
 using namespace lumora;
 
 inline constexpr const char* kGlyphs =
     "0123456789: .ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()";  // no blank at an end: INI values are trimmed
-inline constexpr const char* kFont = "Graphics\\font01.tga";
-
-class ScriptedPlatform : public PlatformServices {
-public:
-    bool keys[256] = {};
-    bool IsKeyDown(uint32_t vk) const override { return vk < 256 && keys[vk]; }
-    bool IsLeftButtonDownNow() const override { return false; }
-    void GetCursorPos(int& x, int& y) const override { x = y = 0; }
-    void GetClientSize(int& w, int& h) const override { w = 800; h = 600; }
-    uint32_t TimeMs() const override { return 0; }
-    void SleepMs(uint32_t) override {}
-    void MessageBox(const std::string&, const std::string&) override {}
-};
+inline constexpr const char* kFont = kFontFile;
 
 // A fresh game folder with an empty "Graphics" folder, made the current one, removed at the end.
-class TempGameFolder : public lumoratest::ScratchFolder {
+class RenderGameFolder : public lumoratest::ScratchFolder {
 public:
-    TempGameFolder() : ScratchFolder("render") { MakeFolder("Graphics"); }
+    RenderGameFolder() : ScratchFolder("render") { MakeFolder("Graphics"); }
     // The folder as a path, to join names onto.
     std::filesystem::path Dir() const { return ScratchFolder::Dir(); }
     // language.ini with the glyph table of kGlyphs in a 16 x 8 grid, every glyph one cell wide.
@@ -115,7 +104,7 @@ private:
 // The cell meshes of every block type and the glass and bonus meshes, registered under the
 // folder "Graphics\\" (no files needed: the fake loader makes them).
 inline void LoadSceneMeshes(MeshRegistry& meshes) {
-    for (const char* name : {"glass.x", "bonus.x", "bonus2.x"}) meshes.LoadMesh("Graphics\\", name);
+    for (const char* name : {kGlassMesh, kBonusMeshes[0], kBonusMeshes[1]}) meshes.LoadMesh(kGraphicsFolder, name);
     for (int t = 0; t < kBlockTypes; ++t)
         for (int c = 0; c < 7; ++c) meshes.LoadMesh("Graphics\\", CellMeshName(t, c).c_str());
 }
@@ -198,9 +187,9 @@ inline Vec3 PlaceOf(const Drawn& d) { return {d.world.m[3][0], d.world.m[3][1], 
 // A whole scene on the recording device: game folder with font and menus, sprite manager,
 // renderer with every fake mesh loaded and the default cell meshes selected, a game state.
 struct SceneRig {
-    TempGameFolder folder;
+    RenderGameFolder folder;
     RecordingDevice device{800, 600};
-    ScriptedPlatform platform;
+    lumoratest::ScriptedPlatform platform;
     CSpriteManager sprites;
     FakeMeshes fakes;
     SceneRenderer scene{fakes.Loader()};
@@ -278,4 +267,4 @@ struct SceneRig {
     }
 };
 
-}  // namespace rendertest
+}  // namespace lumoratest

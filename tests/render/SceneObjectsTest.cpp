@@ -8,7 +8,7 @@
 #include "game/Random.h"
 #include "render/SceneObjects.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/Rules.h"
 #include "system/WinMessage.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 namespace {
 

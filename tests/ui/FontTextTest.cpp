@@ -7,7 +7,7 @@
 #include "UiFakes.h"
 #include "files/Language.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "files/Config.h"
 #include "ui/Menu.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 
@@ -33,7 +33,7 @@ class MenuLimitTest : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(MenuLimitTest, FullKindLoadsQuietlyAndOneMoreIsRefused) {
     const LimitCase& c = GetParam();
     for (const unsigned extra : {0u, 1u, 5u}) {
-        TempGameFolder folder;
+        UiGameFolder folder;
         // Other kinds around the limited one must not count against it.
         const std::string other = std::string(c.element) == "Text" ? "<Image/>" : "<Text/>";
         folder.Write("menu.xml", "<Screen>" + other +
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const CMenu& m) { return m.TextCount(); }}));
 
 TEST(MenuLoad, InterleavedKindsKeepTheirOwnDocumentOrder) {
-    TempGameFolder folder;
+    UiGameFolder folder;
     folder.Write("menu.xml",
                  "<?xml version=\"1.0\"?>\n<Screen bgImage=\"bg.png\" xc=\"0.5\" yc=\"0.25\">"
                  "<Button name=\"b1\"/><Text name=\"t1\"/><Other name=\"x\"/><Button name=\"b2\"/>"
@@ -95,7 +95,7 @@ TEST(MenuLoad, BadFilesLeaveAnEmptyMenu) {
     const char* contents[] = {nullptr, "", "this is <not xml", "<Menu><Button name=\"b\"/></Menu>",
                               "<Screen><Button></Screen>"};
     for (const char* content : contents) {
-        TempGameFolder folder;
+        UiGameFolder folder;
         if (content) folder.Write("menu.xml", content);
         CMenu menu;
         EXPECT_FALSE(menu.Load("menu.xml")) << (content ? content : "(no file)");
@@ -107,7 +107,7 @@ TEST(MenuLoad, BadFilesLeaveAnEmptyMenu) {
 }
 
 TEST(MenuLoad, AttributesAreCutToTheirFieldsAndRealsParsedLeniently) {
-    TempGameFolder folder;
+    UiGameFolder folder;
     const std::string longName(60, 'n'), longText(150, 't'), longImg(120, 'i');
     folder.Write("menu.xml", "<Screen buttonFont=\"" + std::string(100, 'f') +
                                  "\"><Button name=\"" + longName + "\" xc=\"abc\" yc=\"0.25xyz\" width=\"1e999\" "
@@ -134,7 +134,7 @@ TEST(MenuLoad, AttributesAreCutToTheirFieldsAndRealsParsedLeniently) {
 }
 
 TEST(MenuLoad, OptionStatesComeBackFromConfig) {
-    TempGameFolder folder;
+    UiGameFolder folder;
     folder.Write("config.ini",
                  "[OPTIONS]\nbtnMusic=1\nbtnSound=0\nbtnPlain=1\nsldVolume=0.3\n");
     folder.Write("menu.xml",
@@ -156,7 +156,7 @@ TEST(MenuLoad, OptionStatesComeBackFromConfig) {
 }
 
 TEST(MenuLoad, TextPositionQueriesUseTheFirstOfAName) {
-    TempGameFolder folder;
+    UiGameFolder folder;
     folder.Write("menu.xml",
                  "<Screen><Text name=\"txtScoreNum\" xc=\"0.1\" yc=\"0.2\" size=\"0.03\"/>"
                  "<Text name=\"txtScoreNum\" xc=\"0.9\" yc=\"0.9\" size=\"0.9\"/></Screen>");

@@ -12,7 +12,7 @@
 #include "ui/Menu.h"
 #include "ui/ScoreTableView.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 
@@ -269,7 +269,7 @@ TEST(MenuInput, SliderFollowsTheHeldButtonOnItsTrack) {
     scene.device.AddImage("trackOver.png", 200, 20);
     scene.device.AddImage("thumb.png", 10, 20);
     // Not drawn yet: the track has no area.
-    scene.platform.leftDown = true;
+    scene.platform.keys[VK_LBUTTON] = true;
     EXPECT_STREQ(scene.Move(400, 480), "");
     scene.DrawNames();
 
@@ -289,7 +289,7 @@ TEST(MenuInput, SliderFollowsTheHeldButtonOnItsTrack) {
     EXPECT_STREQ(scene.Move(601, 480), "");  // off the track: no change
     EXPECT_FLOAT_EQ(scene.menu.Slider(0).value, 0.75f);
     EXPECT_FALSE(scene.menu.Slider(0).hovered);
-    scene.platform.leftDown = false;
+    scene.platform.keys[VK_LBUTTON] = false;
     EXPECT_STREQ(scene.Move(320, 480), "");  // hovering only
     EXPECT_FLOAT_EQ(scene.menu.Slider(0).value, 0.75f);
     EXPECT_STREQ(scene.Click(320, 480), "procVolume");

@@ -6,7 +6,7 @@
 #include "files/Log.h"
 #include "UiFakes.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 

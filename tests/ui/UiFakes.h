@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "../common/ScratchFolder.h"  // by its own path: the benchmarks include this kit too
+#include "../common/ScriptedPlatform.h"
 #include "files/GamePath.h"
 #include "files/Language.h"
 #include "system/PlatformServices.h"
 #include "device/RecordingDevice.h"
 #include "ui/MenuSounds.h"
 
-namespace uitest {
+namespace lumoratest {
 
 using namespace lumora;
 
@@ -86,28 +87,6 @@ public:
     void Reset() { ClearLog(); }
 };
 
-class FakePlatform : public PlatformServices {
-public:
-    bool IsKeyDown(uint32_t) const override { return false; }
-    bool IsLeftButtonDownNow() const override { return leftDown; }
-    void GetCursorPos(int& x, int& y) const override {
-        x = cursorX;
-        y = cursorY;
-    }
-    void GetClientSize(int& w, int& h) const override {
-        w = width;
-        h = height;
-    }
-    uint32_t TimeMs() const override { return timeMs; }
-    void SleepMs(uint32_t) override {}
-    void MessageBox(const std::string&, const std::string&) override {}
-
-    int width = 800, height = 600;
-    int cursorX = 0, cursorY = 0;
-    bool leftDown = false;
-    uint32_t timeMs = 0;
-};
-
 class CountingSounds : public MenuSounds {
 public:
     int FindOrLoadSample(const char* name) override {
@@ -131,9 +110,9 @@ private:
 };
 
 // A fresh game folder for one test, removed afterwards; language "ENGLISH".
-class TempGameFolder : public lumoratest::ScratchFolder {
+class UiGameFolder : public lumoratest::ScratchFolder {
 public:
-    TempGameFolder() : ScratchFolder("ui") { SetLanguageName("ENGLISH"); }
+    UiGameFolder() : ScratchFolder("ui") { SetLanguageName("ENGLISH"); }
     // Log entries (without their time stamps and markup) written since the last call.
     std::vector<std::string> TakeLog() {
         const std::string all = Read("applog.htm");
@@ -177,19 +156,19 @@ private:
     size_t logPos_ = 0;
 };
 
-}  // namespace uitest
+}  // namespace lumoratest
 
 #include "ui/SpriteManager.h"
 
-namespace uitest {
+namespace lumoratest {
 
 // The usual scene of a test: an 800 x 600 window, a game folder with a font whose glyph list
 // is "AB_" (widths 1.0, 0.5, 0.75 of a 16-pixel cell), and a sprite manager bound to both.
 struct UiScene {
     static constexpr const char* kFont = "Graphics\\font.tga";
-    TempGameFolder folder;
+    UiGameFolder folder;
     FakeDevice device;
-    FakePlatform platform;
+    lumoratest::ScriptedPlatform platform;
     CSpriteManager sprites;
 
     explicit UiScene(const std::string& extraLanguage = "") {
@@ -205,4 +184,4 @@ struct UiScene {
     }
 };
 
-}  // namespace uitest
+}  // namespace lumoratest

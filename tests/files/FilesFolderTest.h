@@ -1,5 +1,5 @@
-// A fresh game folder per test: created empty under the system's temp folder, made the game
-// folder, removed afterwards.
+// The fixture of the files tests: a fresh game folder per test, created empty under the
+// system's temp folder, made the game folder, removed afterwards.
 #pragma once
 
 #include <algorithm>
@@ -9,9 +9,9 @@
 
 #include "common/ScratchFolderTest.h"
 
-class TempGameFolder : public lumoratest::ScratchFolderTest {
+class FilesFolderTest : public lumoratest::ScratchFolderTest {
 protected:
-    TempGameFolder() : ScratchFolderTest("files") {}
+    FilesFolderTest() : ScratchFolderTest("files") {}
 
     // Names of the files in the folder, sorted.
     std::vector<std::string> Listing() const {
