@@ -12,7 +12,7 @@
 #include "GlScreens.h"
 
 using namespace lumora;
-using namespace lumora::testkit;
+using namespace lumoratest;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include "AppTestKit.h"
 #include "render/Scene.h"
 
-namespace lumora::testkit {
+namespace lumoratest {
+
+using namespace lumora;
 namespace {
 
 class CellMeshesTest : public ShellFixture {
@@ -58,4 +60,4 @@ TEST_F(CellMeshesTest, ABlockTypeChangeAndADeviceRebuildSelectThemAgain) {
 }
 
 }  // namespace
-}  // namespace lumora::testkit
+}  // namespace lumoratest

@@ -18,7 +18,9 @@
 #include "platform/MeshLoader.h"
 #include "render/Scene.h"
 
-namespace lumora::testkit {
+namespace lumoratest {
+
+using namespace lumora;
 
 class GlFrame : public AppFrame {
 public:
@@ -104,7 +106,7 @@ public:
     }
     HRESULT_T Render() { return shell_->Render(); }
 
-    rendertest::GlWindow& Window() { return window_; }
+    lumoratest::GlWindow& Window() { return window_; }
     GlRenderDevice& Device() { return window_.Device(); }
     GameShell& Shell() { return *shell_; }
 
@@ -148,7 +150,7 @@ private:
         g.levelAnim = 0.6f;
     }
 
-    rendertest::GlWindow window_;
+    lumoratest::GlWindow window_;
     lumoratest::ScratchFolder folder_{"screens"};
     CMenu menus_[6];
     ::CScores scores_;
@@ -158,4 +160,4 @@ private:
     std::unique_ptr<GameShell> shell_;
 };
 
-}  // namespace lumora::testkit
+}  // namespace lumoratest

@@ -13,7 +13,7 @@
 #include "AssetTestKit.h"
 #include "common/ScratchFolder.h"
 
-using namespace assettest;
+using namespace lumoratest;
 
 namespace {
 

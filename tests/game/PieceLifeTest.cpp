@@ -10,7 +10,7 @@
 namespace lumora {
 namespace {
 
-using namespace test;
+using namespace lumoratest;
 
 TEST(WallTurns, UprightBarNextToTheLeftWallTurnsAboutItsLowerCells) {
     // Only the pivots further down the bar leave every turned cell inside the glass.

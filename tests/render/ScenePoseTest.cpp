@@ -9,7 +9,7 @@
 #include "render/Background.h"
 #include "render/SceneObjects.h"
 
-using namespace rendertest;
+using namespace lumoratest;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "UiFakes.h"
 #include "ui/Menu.h"
 
-using namespace uitest;
+using namespace lumoratest;
 
 namespace {
 
