@@ -17,7 +17,14 @@ protected:
         GameFolderTest::TearDown();
     }
     void PutSound(const std::string& name) { Put(name, SquareWave(22050, 100)); }
-    int VolumeOfLastStart() const { return audio_.playbacks.rbegin()->second.volume; }
+    // The volume of the latest playback; -1 (and a failure) when nothing was started.
+    int VolumeOfLastStart() const {
+        if (audio_.playbacks.empty()) {
+            ADD_FAILURE() << "no playback was started";
+            return -1;
+        }
+        return audio_.playbacks.rbegin()->second.volume;
+    }
 
     RecordingAudio audio_;
     COggManager manager_;
@@ -126,10 +133,12 @@ TEST_F(SampleManagerTest, StreamsFollowTheMusicVolume) {
     ASSERT_TRUE(manager_.LoadMusicFile("tune.ogg", 1));
     const int click = manager_.FindOrLoadSample("click.wav");
     ASSERT_TRUE(manager_.PlaySample(0, true, 0.1f));  // the factor is for samples only
+    ASSERT_FALSE(audio_.playbacks.empty());
     const PlaybackId stream = audio_.playbacks.rbegin()->first;
     EXPECT_EQ(audio_.playbacks[stream].volume, 80);
     EXPECT_TRUE(audio_.playbacks[stream].loop);
     ASSERT_TRUE(manager_.PlaySample(click, false, 1.0f));
+    ASSERT_FALSE(audio_.playbacks.empty());
     const PlaybackId sample = audio_.playbacks.rbegin()->first;
 
     manager_.SetMusicVolume(0.5f);

@@ -18,7 +18,9 @@ TEST(TextureRegistry, CreatesFromItsFolderFindsIgnoringCaseAndRestoresAfterInval
     EXPECT_EQ(reg.Find("CELL_A.BMP"), 0u);  // created but not restored yet
     ASSERT_EQ(reg.Restore("cell_a.bmp", dev), kOk);
     ASSERT_EQ(reg.Restore("GLASS.TGA", dev), kOk);
+    ASSERT_NE(dev.Texture(reg.Find("Cell_A.bmp")), nullptr);
     EXPECT_EQ(dev.Texture(reg.Find("Cell_A.bmp"))->path, "Graphics\\cell_a.bmp");
+    ASSERT_NE(dev.Texture(reg.Find("glass.TGA")), nullptr);
     EXPECT_EQ(dev.Texture(reg.Find("glass.TGA"))->path, "Graphics\\glass.tga");
     EXPECT_EQ(reg.Find("other.bmp"), 0u);
 

@@ -126,6 +126,7 @@ TEST(RecordingDevice, FakeTexturesHaveSettableSizesAndCanFail) {
     dev.SetTextureSize(a, 128, 256);
     dev.GetTextureSize(a, w, h);
     EXPECT_EQ(h, 256u);
+    ASSERT_NE(dev.Texture(font), nullptr);
     EXPECT_EQ(dev.Texture(font)->mipLevels, 5u);
     EXPECT_EQ(dev.Texture(font)->path, "Graphics\\font01.tga");
 

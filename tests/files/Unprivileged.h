@@ -70,6 +70,9 @@ inline UnprivilegedRun RunWherePermissionsBind(const std::string& folder, const 
             setresuid(kNobody, kNobody, kNobody) != 0)
             send('U', std::string("cannot become the user nobody: ") + std::strerror(errno));
         if (geteuid() != kNobody) send('U', "still root after changing the user");
+        // A temp folder under a parent the user cannot search (TMPDIR in root's home) is out of reach.
+        if (access(folder.c_str(), R_OK | W_OK | X_OK) != 0)
+            send('U', "the user nobody cannot reach " + folder + ": " + std::strerror(errno));
         send('R', piece());
     }
     close(fds[1]);

@@ -112,8 +112,8 @@ TEST(HeldArrows, AMoveDueExactlyAtTheDelayIsMadeThen) {
 // A classic game on the headless driver with the first piece active.
 struct DrivenGame {
     HeadlessDriver d;
-    DrivenGame() {
-        d.Start(0, 7);
+    explicit DrivenGame(int gameIndex = 0) {
+        d.Start(gameIndex, 7);
         EXPECT_TRUE(d.RunUntil([&] { return d.state.piece.active; }, 600));
     }
     // Hard-drops the piece in play and runs until the next one has spawned.
@@ -126,13 +126,15 @@ struct DrivenGame {
 };
 
 TEST(SlideIn, AfterAHardDropTheNextPieceSlidesInAtTheLevelSpeed) {
-    DrivenGame game;
-    game.DropAndWaitForSpawn();
-    EXPECT_FLOAT_EQ(game.d.state.fallSpeed, LevelFallSpeed(game.d.state.level));
-    const double spawned = game.d.clock;
-    ASSERT_TRUE(game.d.RunUntil([&] { return game.d.state.piece.active; }, 600));
-    // (1.8 + 8) / 4 of the slide per second at level 1: about 0.41 s.
-    EXPECT_NEAR(game.d.clock - spawned, 4.0 / 9.8, 2.0 / 60.0);
+    for (int gameIndex : {0, 2, 4}) {  // classic and both colour kinds
+        DrivenGame game(gameIndex);
+        game.DropAndWaitForSpawn();
+        EXPECT_FLOAT_EQ(game.d.state.fallSpeed, LevelFallSpeed(game.d.state.level)) << "game " << gameIndex;
+        const double spawned = game.d.clock;
+        ASSERT_TRUE(game.d.RunUntil([&] { return game.d.state.piece.active; }, 600));
+        // (1.8 + 8) / 4 of the slide per second at level 1: about 0.41 s.
+        EXPECT_NEAR(game.d.clock - spawned, 4.0 / 9.8, 2.0 / 60.0) << "game " << gameIndex;
+    }
 }
 
 TEST(SlideIn, AHeldArrowKeepsRepeatingIntoTheNextPiece) {

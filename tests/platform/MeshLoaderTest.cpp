@@ -167,7 +167,11 @@ TEST_F(MeshLoaderTest, KeepsFrameMatricesPositionsWindingAndTextureCoordinates) 
 TEST_F(MeshLoaderTest, KeepsMaterialsWithAlphaPowerColoursAndBareTextureNames) {
     MeshFile file;
     ASSERT_TRUE(LoadMeshFile("Graphics\\test.x", file));
-    const Mesh& quad = file.meshes[FrameNamed(file, "Quad")->meshes[0]];
+    const MeshFrame* quadFrame = FrameNamed(file, "Quad");
+    ASSERT_NE(quadFrame, nullptr);
+    ASSERT_FALSE(quadFrame->meshes.empty());
+    ASSERT_LT(quadFrame->meshes[0], file.meshes.size());
+    const Mesh& quad = file.meshes[quadFrame->meshes[0]];
     ASSERT_EQ(quad.materials.size(), 1u);
     const MeshMaterial& red = quad.materials[0];
     EXPECT_FLOAT_EQ(red.material.diffuse.r, 1);
@@ -179,7 +183,11 @@ TEST_F(MeshLoaderTest, KeepsMaterialsWithAlphaPowerColoursAndBareTextureNames) {
     EXPECT_EQ(red.textureName, "Tex.BMP");
     EXPECT_TRUE(quad.HasTranslucentMaterial());
 
-    const Mesh& pair = file.meshes[FrameNamed(file, "Child")->meshes[0]];
+    const MeshFrame* childFrame = FrameNamed(file, "Child");
+    ASSERT_NE(childFrame, nullptr);
+    ASSERT_FALSE(childFrame->meshes.empty());
+    ASSERT_LT(childFrame->meshes[0], file.meshes.size());
+    const Mesh& pair = file.meshes[childFrame->meshes[0]];
     ASSERT_EQ(pair.materials.size(), 2u);
     ASSERT_EQ(pair.subsets.size(), 2u);
     EXPECT_FALSE(pair.HasTranslucentMaterial());

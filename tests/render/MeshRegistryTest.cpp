@@ -127,6 +127,7 @@ TEST(MeshTextures, LoadBitmapsThenTargasAndUnloadThemAgain) {
         // Materials name their textures in any case.
         const TextureHandle a = textures.Find("A.BMP");
         ASSERT_NE(a, 0u);
+        ASSERT_NE(dev.Texture(a), nullptr);
         EXPECT_EQ(dev.Texture(a)->path, "Graphics\\a.bmp");
 
         EXPECT_EQ(loaded.UnloadMeshTextures(textures), kOk);
@@ -151,6 +152,7 @@ TEST(MeshTextures, AMeshFindsItsTextureWhileTheyAreLoaded) {
 
     meshes.DrawMesh(dev, textures, mesh);
     ASSERT_EQ(dev.Draws().size(), 1u);
+    ASSERT_NE(dev.Texture(dev.Draws()[0].state.texture), nullptr);
     EXPECT_EQ(dev.Texture(dev.Draws()[0].state.texture)->path, "Graphics\\cell.bmp");
 
     loaded.UnloadMeshTextures(textures);
