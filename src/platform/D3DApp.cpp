@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/GlDevice.h"
+#include "platform/RendererThreads.h"
 #include "platform/SdlMessages.h"
 
 namespace lumora {
@@ -66,6 +67,7 @@ HRESULT_T CD3DApplication::Create() {
 }
 
 bool CD3DApplication::CreateWindowAndDevice() {
+    ChooseSoftwareRendererThreads();  // before any GL driver is loaded
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
