@@ -32,7 +32,8 @@ class ScriptedPlatform : public PlatformServices {
 public:
     bool keys[256] = {};
     int cursorX = 0, cursorY = 0;
-    uint32_t timeMs = 1000;
+    mutable uint32_t timeMs = 1000;
+    uint32_t msPerReading = 0;  // the clock moves on this much at each reading
     std::vector<uint32_t> sleeps;
 
     bool IsKeyDown(uint32_t vk) const override { return vk < 256 && keys[vk]; }
@@ -45,7 +46,11 @@ public:
         w = 800;
         h = 600;
     }
-    uint32_t TimeMs() const override { return timeMs; }
+    uint32_t TimeMs() const override {
+        const uint32_t now = timeMs;
+        timeMs += msPerReading;
+        return now;
+    }
     void SleepMs(uint32_t ms) override { sleeps.push_back(ms); }
     void MessageBox(const std::string&, const std::string&) override {}
 };
