@@ -118,6 +118,8 @@ HRESULT_T GameShell::InitDeviceObjects() {
     if (result < 0) return result;
 
     ShowLoadingScreen(*device);
+    // The loading picture stays two seconds from now; the loading happens within them.
+    const uint32_t waitStart = frame_.Platform().TimeMs();
 
     if (!soundStarted_) {
         soundStarted_ = true;
@@ -128,7 +130,8 @@ HRESULT_T GameShell::InitDeviceObjects() {
     sprites_.LoadFont(kFontFile);
     scene_->SelectCellMeshes(options_.blocksType);
 
-    frame_.Platform().SleepMs(kLoadingWaitMs);
+    const uint32_t spent = frame_.Platform().TimeMs() - waitStart;
+    frame_.Platform().SleepMs(spent < kLoadingWaitMs ? kLoadingWaitMs - spent : 0);
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include "files/GamePath.h"
 #include "platform/GlDevice.h"
+#include "platform/RendererThreads.h"
 #include "platform/SdlMessages.h"
 
 namespace lumora {
@@ -93,6 +94,7 @@ HRESULT_T CD3DApplication::Create() {
 }
 
 bool CD3DApplication::CreateWindowAndDevice() {
+    ChooseSoftwareRendererThreads();  // before any GL driver is loaded
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -279,7 +279,7 @@ struct StaticEntry {
 struct GlRenderDevice::Impl {
     DeviceState state;
     GLuint program = 0, sampler = 0;
-    BufferPair stream, statics;
+    BufferPair stream, statics, referenceStream;
     std::unordered_map<uint64_t, StaticEntry> staticEntries;
     bool clipControl = false;
     bool inScene = false;
@@ -365,6 +365,7 @@ GlRenderDevice::~GlRenderDevice() {
     if (impl_->fragmentQuery) glDeleteQueries(1, &impl_->fragmentQuery);
     impl_->stream.Destroy();
     impl_->statics.Destroy();
+    impl_->referenceStream.Destroy();
     glDeleteProgram(impl_->program);
 }
 
@@ -390,6 +391,7 @@ bool GlRenderDevice::Initialize() {
 
     d.stream.Create(kStreamVertexBytes, kStreamIndexBytes, GL_STREAM_DRAW);
     d.statics.Create(kStaticVertexBytes, kStaticIndexBytes, GL_STATIC_DRAW);
+    d.referenceStream.Create(kVertexAlign, 4, GL_STREAM_DRAW);
 
     glGenSamplers(1, &d.sampler);
     glBindSampler(0, d.sampler);
@@ -592,9 +594,16 @@ void GlRenderDevice::Impl::StreamDraw(const DeviceState& s, int layout, const vo
                                       uint32_t indexCount) {
     const GLsizeiptr vbytes = Stride(layout) * vertexCount;
     const GLsizeiptr ibytes = 2 * static_cast<GLsizeiptr>(indexCount);
-    if (reference || !stream.Fits(vbytes, ibytes)) {
-        // Full (or drawing for reference, one fresh buffer per draw): new storage, at least
-        // twice what this draw needs.
+    if (reference) {
+        // For reference, fresh storage of its own for every draw, as large as the draw.
+        referenceStream.Allocate(vbytes, ibytes, GL_STREAM_DRAW);
+        GLintptr voff = 0, ioff = 0;
+        referenceStream.Append(vertices, vbytes, indices, ibytes, voff, ioff);
+        Draw(s, layout, referenceStream, voff, ioff, indexCount);
+        return;
+    }
+    if (!stream.Fits(vbytes, ibytes)) {
+        // Full: new storage, at least twice what this draw needs.
         GLsizeiptr v = stream.vertexCapacity, i = stream.indexCapacity;
         while (v < 2 * vbytes) v *= 2;
         while (i < 2 * ibytes) i *= 2;

@@ -117,6 +117,25 @@ TEST_F(LifecycleTest, StoredSoundOptionSetsTheMenuSoundsAtStart) {
     }
 }
 
+// The loading picture stays two seconds from when it is shown; the loading is part of them:
+// the wait afterwards is what is left, nothing once loading took longer.
+TEST_F(LifecycleTest, LoadingCountsIntoTheTwoSecondWait) {
+    struct Case { uint32_t msPerReading; uint32_t longestSleep; } cases[] = {
+        {0, 2000}, {700, 1300}, {2500, 0}};
+    for (const Case& c : cases) {
+        frame_.platform.sleeps.clear();
+        frame_.platform.msPerReading = c.msPerReading;
+        Start();
+        frame_.platform.msPerReading = 0;
+        ASSERT_EQ(frame_.platform.sleeps.size(), 1u) << c.msPerReading;
+        EXPECT_LE(frame_.platform.sleeps[0], c.longestSleep) << c.msPerReading;
+        if (c.msPerReading == 0) EXPECT_EQ(frame_.platform.sleeps[0], 2000u);
+        if (c.msPerReading == 700) EXPECT_GT(frame_.platform.sleeps[0], 0u);
+        shell_->DeleteDeviceObjects();
+        shell_.reset();
+    }
+}
+
 // A font whose glyphs cover the loading text, each half a cell wide; no "Loading..." key,
 // so the loading screen shows the text.
 constexpr const char* kGlyphTable =

@@ -18,7 +18,8 @@ public:
     bool keys[256] = {};
     int cursorX = 0, cursorY = 0;
     int width = 800, height = 600;
-    uint32_t timeMs = 0;
+    mutable uint32_t timeMs = 0;
+    uint32_t msPerReading = 0;  // the clock moves on this much at each reading
     std::vector<uint32_t> sleeps;
     std::vector<std::string> messageBoxes;  // "title: text"
 
@@ -32,7 +33,11 @@ public:
         w = width;
         h = height;
     }
-    uint32_t TimeMs() const override { return timeMs; }
+    uint32_t TimeMs() const override {
+        const uint32_t now = timeMs;
+        timeMs += msPerReading;
+        return now;
+    }
     void SleepMs(uint32_t ms) override { sleeps.push_back(ms); }
     void MessageBox(const std::string& title, const std::string& text) override {
         messageBoxes.push_back(title + ": " + text);
