@@ -338,7 +338,25 @@ static bool IsKey(const WinMessage& msg, uint32_t vk) {
     return msg.message == WM_KEYDOWN && msg.wParam == vk;
 }
 
-intptr_t GameShell::MsgProc(const WinMessage& msg) {
+// A game pad's A, B and Start as the keys they stand for on the screen shown: in play A
+// turns (Clear), B drops (Space) and Start pauses; in the menus A and Start press (Enter),
+// B goes back (Escape), and Start on the pause menu resumes.
+static WinMessage PadAsKey(const WinMessage& msg, ScreenState screen) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) return msg;
+    const bool play = screen == ScreenState::Playing || screen == ScreenState::GameOver;
+    WinMessage key = msg;
+    if (msg.wParam == VK_GAMEPAD_A)
+        key.wParam = play ? VK_CLEAR : VK_RETURN;
+    else if (msg.wParam == VK_GAMEPAD_B)
+        key.wParam = play ? VK_SPACE : VK_ESCAPE;
+    else if (msg.wParam == VK_GAMEPAD_MENU)
+        key.wParam = (play || screen == ScreenState::Paused) ? VK_PAUSE : VK_RETURN;
+    return key;
+}
+
+intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
+    const WinMessage msg = PadAsKey(padOrKey, screen_);
+    const ScreenState before = screen_;
     // 1. The pointer as it is now; menus and the mouse rules use this, not the message's.
     int x = 0, y = 0;
     frame_.Platform().GetCursorPos(x, y);
@@ -355,6 +373,13 @@ intptr_t GameShell::MsgProc(const WinMessage& msg) {
         }
     }
 
+    // A pad pulled out during play pauses the game, as a lost focus does.
+    if (msg.message == WM_DEVICECHANGE && msg.wParam == DBT_DEVICEREMOVECOMPLETE &&
+        screen_ == ScreenState::Playing) {
+        screen_ = ScreenState::Paused;
+        game_.pauseTime = game_.now;
+    }
+
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
     if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
         menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
@@ -362,7 +387,6 @@ intptr_t GameShell::MsgProc(const WinMessage& msg) {
     // 5-10. The menu of the screen each step begins on; a screen changed without
     // finishing hands the same message to the next screen's menu at once (a key only to
     // the first menu that takes it).
-    const ScreenState before = screen_;
     keyTaken_ = false;
     bool finished = false;
     if (screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
