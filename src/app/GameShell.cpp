@@ -50,6 +50,7 @@ private:
 GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, AppFrame& frame,
                      AppSound& sound, MeshFileLoader meshLoader)
     : menus_(menus),
+      help_(std::make_unique<CMenu>()),
       scores_(scores),
       sprites_(sprites),
       frame_(frame),
@@ -65,6 +66,7 @@ void GameShell::LoadMenus() {
     CMenu* const order[6] = {&menus_.main,       &menus_.options, &menus_.selectGame,
                              &menus_.highScores, &menus_.pause,   &menus_.inGame};
     for (int i = 0; i < 6; ++i) order[i]->Load(kMenuFiles[i]);
+    help_->Load(kHelpMenuFile);
 }
 
 bool GameShell::StartsWindowed() const { return !menus_.options.IsChecked("btnFullScreen"); }
@@ -267,7 +269,7 @@ HRESULT_T GameShell::Render() {
     frame.dynamicBack = options_.dynamicBack;
     frame.blocksType = options_.blocksType;
     frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
-                             &menus_.highScores, &menus_.pause,   &menus_.inGame};
+                             &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get()};
     frame.scores = &scores_;
     return scene_->Render(frame);
 }
@@ -315,6 +317,7 @@ CMenu* GameShell::MenuOf(ScreenState screen) {
         case ScreenState::Paused: return &menus_.pause;
         case ScreenState::HighScores: return &menus_.highScores;
         case ScreenState::Options: return &menus_.options;
+        case ScreenState::Help: return help_.get();
         default: return nullptr;
     }
 }
@@ -394,6 +397,7 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
         if (screen_ == ScreenState::Options) OptionsStep(msg, x, y);
         if (screen_ == ScreenState::SelectGame) SelectGameStep(msg, x, y);
         if (screen_ == ScreenState::HighScores) HighScoresStep(msg, x, y);
+        if (screen_ == ScreenState::Help) HelpStep(msg, x, y);
         if (screen_ == ScreenState::Paused) finished = PausedStep(msg, x, y);
         if (!finished && screen_ == ScreenState::Playing) finished = PlayingStep(msg, x, y);
         // 11. The player's keys and mouse, each rule with its own condition.
@@ -410,6 +414,10 @@ bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {
     if (Is(action, "procNewGame")) {
         screen_ = ScreenState::SelectGame;
         game_.gameIndex = 1;
+        return true;
+    }
+    if (Is(action, "procHelp")) {
+        screen_ = ScreenState::Help;
         return true;
     }
     if (Is(action, "procOptions")) screen_ = ScreenState::Options;
@@ -504,6 +512,12 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         if (game_.gameIndex < 5) game_.gameIndex += 1;
         scores_.EndNameEntry();
     }
+}
+
+void GameShell::HelpStep(const WinMessage& msg, int x, int y) {
+    const char* action = Ask(*help_, msg, x, y);
+    if (action[0] == '\0') action = AskByKey(*help_, msg, IsKey(msg, VK_ESCAPE), "procClose");
+    if (Is(action, "procClose")) screen_ = ScreenState::MainMenu;
 }
 
 bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {

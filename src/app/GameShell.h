@@ -37,6 +37,8 @@ struct AppMenus {
 inline constexpr const char* kMenuFiles[6] = {
     "menu-main.xml",       "menu-options.xml", "menu-selectgame.xml",
     "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
+// The "How to Play" screen, reached from the main menu's "procHelp".
+inline constexpr const char* kHelpMenuFile = "menu-help.xml";
 inline constexpr const char* kEffectFileNames[7] = {
     "Sound\\action.wav", "Sound\\fill.wav",    "Sound\\fall.wav", "Sound\\gameover.wav",
     "Sound\\bonus.wav",  "Sound\\getbonus.wav", "Sound\\level.wav"};
@@ -93,6 +95,7 @@ public:
     GameState& Game() { return game_; }
     const GameState& Game() const { return game_; }
     ScreenState Screen() const { return screen_; }
+    CMenu& HelpMenu() { return *help_; }
     void SetScreen(ScreenState state) { screen_ = state; }
     AppOptions& Options() { return options_; }
     const AppOptions& Options() const { return options_; }
@@ -112,6 +115,7 @@ private:
     void OptionsStep(const WinMessage& msg, int x, int y);
     void SelectGameStep(const WinMessage& msg, int x, int y);
     void HighScoresStep(const WinMessage& msg, int x, int y);
+    void HelpStep(const WinMessage& msg, int x, int y);
     bool PausedStep(const WinMessage& msg, int x, int y);
     bool PlayingStep(const WinMessage& msg, int x, int y);
     const char* Ask(CMenu& menu, const WinMessage& msg, int x, int y);
@@ -130,6 +134,7 @@ private:
     void NextBlocksType();
 
     AppMenus menus_;
+    std::unique_ptr<CMenu> help_;  // the "How to Play" screen's menu
     CScores& scores_;
     CSpriteManager& sprites_;
     AppFrame& frame_;

@@ -574,5 +574,29 @@ TEST_F(MsgProcTest, APadPulledOutDuringPlayPausesTheGame) {
     }
 }
 
+TEST_F(MsgProcTest, HowToPlayOpensFromTheMainMenuAndGoesBack) {
+    Start();
+    Click(spot::Help);
+    EXPECT_EQ(Screen(), ScreenState::Help);
+    // The click that opened it was not also taken by its menu.
+    EXPECT_EQ(LitButton(shell_->HelpMenu()), -1);
+    Click(spot::CloseHelp);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+    // By keyboard: Up from New Game wraps to the last button, How to Play; Escape goes back.
+    frame_.platform.cursorX = frame_.platform.cursorY = 590;
+    Key(VK_DOWN);
+    Key(VK_UP);
+    Key(VK_RETURN);
+    ASSERT_EQ(Screen(), ScreenState::Help);
+    EXPECT_EQ(LitButton(shell_->HelpMenu()), 0);  // its Back button, lit by the keyboard
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+    // Keys on the help screen play nothing.
+    shell_->SetScreen(ScreenState::Help);
+    Key('P');
+    Key(VK_SPACE);  // presses Back
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+}
+
 }  // namespace
 }  // namespace lumora::testkit

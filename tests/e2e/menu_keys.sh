@@ -95,7 +95,7 @@ loud_bytes_from() {
 }
 hover_buttons() {  # the pointer in and out of the main menu's buttons
   for _ in 1 2 3; do
-    for y in 252 324 396 40; do
+    for y in 228 288 348 40; do
       xdotool mousemove --window "$WID" 400 $y
       sleep 0.25
     done
@@ -120,7 +120,7 @@ keys Down
 shot main_second
 differ main_first main_second || fail "the second Down did not move the highlight"
 # The pointer over New Game lights it just as the keyboard did.
-xdotool mousemove --window "$WID" 400 252
+xdotool mousemove --window "$WID" 400 228
 sleep 0.5
 shot main_pointer
 same main_first main_pointer || fail "the pointer's highlight looks different from the keyboard's"
@@ -175,7 +175,7 @@ shot ended
 differ paused2 ended || fail "End Game by keyboard did not end the game"
 
 # High scores by keyboard: the arrows reach six different tables after a restart.
-keys Up Up Return   # Exit, then High Scores (Up wraps round)
+keys Up Up Up Return   # Exit, How to Play, then High Scores (Up wraps round)
 for i in 1 2 3 4 5 6; do xdotool key Left; sleep 0.2; done
 sleep 0.4
 shot table0
@@ -191,8 +191,18 @@ keys Right
 shot table_end
 same table5 table_end || fail "Right went past the last table"
 
+# How to Play by keyboard, and back with Escape.
+keys Escape
+shot main_again
+keys Up Up Return
+shot help
+differ main_again help || fail "How to Play did not open"
+keys Escape
+shot main_from_help
+same main_again main_from_help || fail "Escape did not leave How to Play for the main menu"
+
 # Escape back; Up lights Exit from New Game, Enter ends the game.
-keys Escape Up Return
+keys Up Return
 for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$PID" 2>/dev/null && fail "Exit by keyboard did not end the game"
 wait "$PID" || fail "the game did not end with code 0"
