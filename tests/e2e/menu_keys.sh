@@ -89,6 +89,27 @@ changed() {  # pixels that differ between two screenshots
 same() { [ "$(changed "$1" "$2")" -lt 50 ]; }
 differ() { [ "$(changed "$1" "$2")" -gt 500 ]; }
 
+# A click on the first button with that action in a menu file (800 x 600 window).
+click() {
+  local pos
+  pos=$(python3 - "$DIR/$1" "$2" <<'PY'
+import sys, xml.etree.ElementTree as ET
+for b in ET.parse(sys.argv[1]).getroot().findall("Button"):
+    if b.get("action") == sys.argv[2]:
+        print(int(float(b.get("xc", "0")) * 800), int(float(b.get("yc", "0")) * 600))
+        sys.exit(0)
+sys.exit(1)
+PY
+) || fail "no button with action $2 in $1"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$WID" $pos sleep 0.3 click 1
+  sleep 0.7
+}
+nudge() {  # the pointer moved by two pixels and back, as a player's hand would
+  xdotool mousemove_relative 2 0 sleep 0.2 mousemove_relative -- -2 0
+  sleep 0.5
+}
+
 # Bytes that are not silence from a byte offset of a disk-driver recording on.
 loud_bytes_from() {
   python3 -c "import sys; d=open(sys.argv[1],'rb').read()[int(sys.argv[2]):]; print(sum(1 for b in d if b))" "$1" "$2"
@@ -201,8 +222,25 @@ keys Escape
 shot main_from_help
 same main_again main_from_help || fail "Escape did not leave How to Play for the main menu"
 
-# Escape back; Up lights Exit from New Game, Enter ends the game.
-keys Up Return
+# By mouse: a menu shown again lights only the button under the pointer, exactly as the
+# pointer's next movement leaves it (no button left lit from the last visit).
+click menu-main.xml procOptions
+click menu-options.xml procClose
+shot main_returned
+nudge
+shot main_nudged
+same main_returned main_nudged || fail "the main menu came back with a button lit away from the pointer"
+click menu-main.xml procOptions
+shot options_returned
+nudge
+shot options_nudged
+same options_returned options_nudged || fail "the options came back with a button lit away from the pointer"
+click menu-options.xml procClose
+xdotool mousemove --window "$WID" 400 40
+sleep 0.5
+
+# Down lights New Game, Up wraps round to Exit, Enter ends the game.
+keys Down Up Return
 for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$PID" 2>/dev/null && fail "Exit by keyboard did not end the game"
 wait "$PID" || fail "the game did not end with code 0"
