@@ -50,6 +50,7 @@ private:
 GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, AppFrame& frame,
                      AppSound& sound, MeshFileLoader meshLoader)
     : menus_(menus),
+      help_(std::make_unique<CMenu>()),
       scores_(scores),
       sprites_(sprites),
       frame_(frame),
@@ -65,6 +66,7 @@ void GameShell::LoadMenus() {
     CMenu* const order[kMenuFileCount] = {&menus_.main,       &menus_.options, &menus_.selectGame,
                              &menus_.highScores, &menus_.pause,   &menus_.inGame};
     for (int i = 0; i < kMenuFileCount; ++i) order[i]->Load(kMenuFiles[i]);
+    help_->Load(kHelpMenuFile);
 }
 
 bool GameShell::StartsWindowed() const { return !menus_.options.IsChecked("btnFullScreen"); }
@@ -227,7 +229,7 @@ HRESULT_T GameShell::Render() {
     frame.dynamicBack = options_.dynamicBack;
     frame.blocksType = options_.blocksType;
     frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
-                             &menus_.highScores, &menus_.pause,   &menus_.inGame};
+                             &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get()};
     // The high-score screen shows the table of the game chosen there.
     if (screen_ == ScreenState::HighScores) scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
     frame.scores = &scores_;
@@ -277,6 +279,7 @@ CMenu* GameShell::MenuOf(ScreenState screen) {
         case ScreenState::Paused: return &menus_.pause;
         case ScreenState::HighScores: return &menus_.highScores;
         case ScreenState::Options: return &menus_.options;
+        case ScreenState::Help: return help_.get();
         default: return nullptr;
     }
 }
@@ -300,7 +303,25 @@ static bool IsKey(const WinMessage& msg, uint32_t vk) {
     return msg.message == WM_KEYDOWN && msg.wParam == vk;
 }
 
-intptr_t GameShell::MsgProc(const WinMessage& msg) {
+// A game pad's A, B and Start as the keys they stand for on the screen shown: in play A
+// turns (Clear), B drops (Space) and Start pauses; in the menus A and Start press (Enter),
+// B goes back (Escape), and Start on the pause menu resumes.
+static WinMessage PadAsKey(const WinMessage& msg, ScreenState screen) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) return msg;
+    const bool play = screen == ScreenState::Playing || screen == ScreenState::GameOver;
+    WinMessage key = msg;
+    if (msg.wParam == VK_GAMEPAD_A)
+        key.wParam = play ? VK_CLEAR : VK_RETURN;
+    else if (msg.wParam == VK_GAMEPAD_B)
+        key.wParam = play ? VK_SPACE : VK_ESCAPE;
+    else if (msg.wParam == VK_GAMEPAD_MENU)
+        key.wParam = (play || screen == ScreenState::Paused) ? VK_PAUSE : VK_RETURN;
+    return key;
+}
+
+intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
+    const WinMessage msg = PadAsKey(padOrKey, screen_);
+    const ScreenState before = screen_;
     // 1. The pointer as it is now; menus and the mouse rules use this, not the message's.
     int x = 0, y = 0;
     frame_.Platform().GetCursorPos(x, y);
@@ -314,6 +335,13 @@ intptr_t GameShell::MsgProc(const WinMessage& msg) {
         if (screen_ == ScreenState::Playing) PauseGame(game_, *services_);
     }
 
+    // A pad pulled out during play pauses the game, as a lost focus does.
+    if (msg.message == WM_DEVICECHANGE && msg.wParam == DBT_DEVICEREMOVECOMPLETE &&
+        screen_ == ScreenState::Playing) {
+        screen_ = ScreenState::Paused;
+        game_.pauseTime = game_.now;
+    }
+
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
     if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
         menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
@@ -321,7 +349,6 @@ intptr_t GameShell::MsgProc(const WinMessage& msg) {
     // 5-10. The menu of the screen each step begins on; a screen changed without
     // finishing hands the same message to the next screen's menu at once (a key only to
     // the first menu that takes it).
-    const ScreenState before = screen_;
     keyTaken_ = false;
     bool finished = false;
     if (screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
@@ -329,6 +356,7 @@ intptr_t GameShell::MsgProc(const WinMessage& msg) {
         if (screen_ == ScreenState::Options) OptionsStep(msg, x, y);
         if (screen_ == ScreenState::SelectGame) SelectGameStep(msg, x, y);
         if (screen_ == ScreenState::HighScores) HighScoresStep(msg, x, y);
+        if (screen_ == ScreenState::Help) HelpStep(msg, x, y);
         if (screen_ == ScreenState::Paused) finished = PausedStep(msg, x, y);
         if (!finished && screen_ == ScreenState::Playing) finished = PlayingStep(msg, x, y);
         // 11. The player's keys and mouse, each rule with its own condition.
@@ -345,6 +373,10 @@ bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {
     if (Is(action, "procNewGame")) {
         screen_ = ScreenState::SelectGame;
         game_.gameIndex = 1;
+        return true;
+    }
+    if (Is(action, "procHelp")) {
+        screen_ = ScreenState::Help;
         return true;
     }
     if (Is(action, "procOptions")) screen_ = ScreenState::Options;
@@ -439,6 +471,12 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         if (game_.gameIndex < 5) game_.gameIndex += 1;
         scores_.EndNameEntry();
     }
+}
+
+void GameShell::HelpStep(const WinMessage& msg, int x, int y) {
+    const char* action = Ask(*help_, msg, x, y);
+    if (action[0] == '\0') action = AskByKey(*help_, msg, IsKey(msg, VK_ESCAPE), "procClose");
+    if (Is(action, "procClose")) screen_ = ScreenState::MainMenu;
 }
 
 bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {

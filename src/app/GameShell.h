@@ -80,6 +80,7 @@ public:
     GameState& Game() { return game_; }
     const GameState& Game() const { return game_; }
     ScreenState Screen() const { return screen_; }
+    CMenu& HelpMenu() { return *help_; }
     void SetScreen(ScreenState state) { screen_ = state; }
     AppOptions& Options() { return options_; }
     const AppOptions& Options() const { return options_; }
@@ -99,6 +100,7 @@ private:
     void OptionsStep(const WinMessage& msg, int x, int y);
     void SelectGameStep(const WinMessage& msg, int x, int y);
     void HighScoresStep(const WinMessage& msg, int x, int y);
+    void HelpStep(const WinMessage& msg, int x, int y);
     bool PausedStep(const WinMessage& msg, int x, int y);
     bool PlayingStep(const WinMessage& msg, int x, int y);
     const char* Ask(CMenu& menu, const WinMessage& msg, int x, int y);
@@ -117,6 +119,7 @@ private:
     void NextBlocksType();
 
     AppMenus menus_;
+    std::unique_ptr<CMenu> help_;  // the "How to Play" screen's menu
     CScores& scores_;
     CSpriteManager& sprites_;
     AppFrame& frame_;

@@ -23,6 +23,7 @@ enum class ScreenState : int32_t {
     Paused = 4,
     HighScores = 5,
     Options = 6,
+    Help = 7,  // the "How to Play" screen
 };
 
 // The glass: 12 columns (1 = left) by 20 rows (1 = top).

@@ -50,9 +50,12 @@ bool HasWindowManager(SDL_Window* window) {
 
 }  // namespace
 
-CD3DApplication::CD3DApplication() = default;
+CD3DApplication::CD3DApplication() : m_pads(std::make_unique<PadKeys>()) {}
 
 CD3DApplication::~CD3DApplication() {
+    for (void* c : m_controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+    m_controllers.clear();
+    if (m_padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     m_device.reset();
     if (m_glContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
     if (m_window) SDL_DestroyWindow(m_window);
@@ -76,6 +79,9 @@ HRESULT_T CD3DApplication::Create() {
     }
     m_sdlStarted = true;
     IMG_Init(IMG_INIT_PNG);
+    // Game pads, plugged in now or later; the game runs as well without them.
+    m_padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!m_padsStarted) std::fprintf(stderr, "SDL game controllers: %s\n", SDL_GetError());
 
     // The game's one-time set-up runs before the window exists.
     if (OneTimeSceneInit() < 0) {
@@ -288,9 +294,29 @@ void CD3DApplication::DispatchSdlEvent(const SDL_Event& e) {
             default: break;
         }
     }
+    // A pad plugged in (also those present at start) is opened; one pulled out is closed
+    // after its directions are let go.
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            m_controllers.push_back(c);
+            SDL_Event added = e;  // the instance id, which later events carry
+            added.cdevice.which = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            std::vector<WinMessage> out;
+            m_pads->Translate(added, out);
+            for (const auto& m : out) m_queue.push_back(m);
+        }
+        return;
+    }
     m_context.keyModifiers = static_cast<uint16_t>(SDL_GetModState());
     std::vector<WinMessage> out;
     TranslateSdlEvent(e, m_context, out);
+    m_pads->Translate(e, out);
+    if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        if (SDL_GameController* c = SDL_GameControllerFromInstanceID(e.cdevice.which)) {
+            SDL_GameControllerClose(c);
+            std::erase(m_controllers, static_cast<void*>(c));
+        }
+    }
     for (const auto& m : out) m_queue.push_back(m);
 }
 

@@ -27,6 +27,7 @@ union SDL_Event;
 namespace lumora {
 
 class GlRenderDevice;
+class PadKeys;
 
 // Texts of the frame's failure boxes; each box ends with kAppExitSuffix.
 constexpr const char* kAppErrOutOfMemory = "Not enough memory!";
@@ -127,6 +128,9 @@ private:
     std::unique_ptr<GlRenderDevice> m_device;
     std::deque<WinMessage> m_queue;
     KeyStateTable m_keys;
+    std::unique_ptr<PadKeys> m_pads;    // game pads as arrow keys and buttons
+    std::vector<void*> m_controllers;   // the open SDL game controllers
+    bool m_padsStarted = false;
     MessageContext m_context;
     int m_pictureW = 800, m_pictureH = 600;
     // The window's place and size before full screen, taken back on the return.

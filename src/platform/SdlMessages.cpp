@@ -190,6 +190,88 @@ void TranslateSdlEvent(const SDL_Event& event, const MessageContext& context,
     }
 }
 
+namespace {
+
+// Direction index of a D-pad button (left, up, right, down), or -1.
+int DpadDirection(uint8_t button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 0;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return 1;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 2;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 3;
+        default: return -1;
+    }
+}
+
+uint32_t PadButtonKey(uint8_t button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return VK_GAMEPAD_A;
+        case SDL_CONTROLLER_BUTTON_B: return VK_GAMEPAD_B;
+        case SDL_CONTROLLER_BUTTON_START: return VK_GAMEPAD_MENU;
+        default: return 0;
+    }
+}
+
+// One axis of the stick with its two directions (negative, positive), with hysteresis.
+void StickAxis(int value, bool& negative, bool& positive) {
+    if (value <= -PadKeys::kStickOn) negative = true;
+    else if (value > -PadKeys::kStickOff) negative = false;
+    if (value >= PadKeys::kStickOn) positive = true;
+    else if (value < PadKeys::kStickOff) positive = false;
+}
+
+}  // namespace
+
+void PadKeys::Translate(const SDL_Event& event, std::vector<WinMessage>& out) {
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            pads_[event.cdevice.which];
+            out.push_back({WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0});
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            pads_.erase(event.cdevice.which);
+            SendChanges(out);
+            out.push_back({WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0});
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+            const int direction = DpadDirection(event.cbutton.button);
+            if (direction >= 0) {
+                pads_[event.cbutton.which].dpad[static_cast<size_t>(direction)] = down;
+                SendChanges(out);
+            } else if (const uint32_t vk = PadButtonKey(event.cbutton.button)) {
+                out.push_back({down ? WM_KEYDOWN : WM_KEYUP, vk, down ? 1 : (1 | kKeyUpBits)});
+            }
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            Pad& pad = pads_[event.caxis.which];
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                StickAxis(event.caxis.value, pad.stick[0], pad.stick[2]);
+            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                StickAxis(event.caxis.value, pad.stick[1], pad.stick[3]);
+            else
+                break;
+            SendChanges(out);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void PadKeys::SendChanges(std::vector<WinMessage>& out) {
+    static constexpr uint32_t kKeys[4] = {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN};
+    for (size_t d = 0; d < 4; ++d) {
+        bool held = false;
+        for (const auto& [id, pad] : pads_) held = held || pad.dpad[d] || pad.stick[d];
+        if (held == sent_[d]) continue;
+        sent_[d] = held;
+        out.push_back({held ? WM_KEYDOWN : WM_KEYUP, kKeys[d], held ? 1 : (1 | kKeyUpBits)});
+    }
+}
+
 void KeyStateTable::Apply(const WinMessage& msg) {
     switch (msg.message) {
         case WM_KEYDOWN:

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,31 @@ uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode, uint16_t modi
 //   request or quit -> WM_CLOSE. Anything else appends nothing.
 void TranslateSdlEvent(const SDL_Event& event, const MessageContext& context,
                        std::vector<WinMessage>& out);
+
+// Game pads (SDL game controllers) as keys. The D-pad and the left stick of every pad are
+// the four arrow keys: WM_KEYDOWN when a direction is first held by any pad, WM_KEYUP when
+// no pad holds it any more, so the key state and the game's own repeat treat them as the
+// arrows. A, B and Start are WM_KEYDOWN/WM_KEYUP of VK_GAMEPAD_A, VK_GAMEPAD_B and
+// VK_GAMEPAD_MENU. A pad that comes or goes is WM_DEVICECHANGE with DBT_DEVICEARRIVAL or
+// DBT_DEVICEREMOVECOMPLETE; a pad that goes lets go of its directions first.
+class PadKeys {
+public:
+    // The stick counts as held past this deflection and as let go below the lower one.
+    static constexpr int kStickOn = 16000;
+    static constexpr int kStickOff = 8000;
+
+    void Translate(const SDL_Event& event, std::vector<WinMessage>& out);
+
+private:
+    struct Pad {
+        std::array<bool, 4> dpad{};   // left, up, right, down
+        std::array<bool, 4> stick{};
+    };
+    void SendChanges(std::vector<WinMessage>& out);
+
+    std::map<SDL_JoystickID, Pad> pads_;
+    std::array<bool, 4> sent_{};  // the directions as last sent
+};
 
 // UTF-8 text to bytes of a single-byte code page; characters the page lacks are dropped.
 std::string Utf8ToCodePage(const std::string& utf8, const std::string& codePage);

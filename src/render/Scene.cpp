@@ -36,7 +36,7 @@ bool ShowsGlass(ScreenState s) {
 
 bool ShowsDecorations(ScreenState s) {
     return s == ScreenState::MainMenu || s == ScreenState::SelectGame ||
-           s == ScreenState::Options;
+           s == ScreenState::Options || s == ScreenState::Help;
 }
 
 }  // namespace
@@ -114,6 +114,7 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     if (ShowsDecorations(screen)) DrawMenuDecorations(c, decorations_);
     if (screen == ScreenState::MainMenu) DrawMenu(frame.menus.main, sprites);
     if (screen == ScreenState::SelectGame) DrawMenu(frame.menus.selectGame, sprites);
+    if (screen == ScreenState::Help) DrawMenu(frame.menus.help, sprites);
 
     if (ShowsGlass(screen)) {
         // The in-game menu lies under the 3D objects drawn after it.

@@ -42,6 +42,7 @@ struct SceneMenus {
     CMenu* highScores = nullptr;
     CMenu* pause = nullptr;
     CMenu* inGame = nullptr;
+    CMenu* help = nullptr;  // the "How to Play" screen
 };
 
 // Everything one frame is drawn from. The pointers must be valid during Render; the

@@ -18,6 +18,8 @@ inline constexpr int kMenuFileCount = 6;
 inline constexpr const char* kMenuFiles[kMenuFileCount] = {
     "menu-main.xml",       "menu-options.xml", "menu-selectgame.xml",
     "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
+// The "How to Play" screen, reached from the main menu's "procHelp".
+inline constexpr const char* kHelpMenuFile = "menu-help.xml";
 
 // The INI files beside them.
 inline constexpr const char* kConfigFile = "config.ini";

@@ -29,6 +29,10 @@ constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
 constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_DEVICECHANGE = 0x0219;  // wParam: DBT_ code (a game pad came or went)
+
+constexpr uintptr_t DBT_DEVICEARRIVAL = 0x8000;
+constexpr uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
 
 // The frame's full-screen toggle command (Alt+Enter).
 constexpr uint32_t IDM_TOGGLEFULLSCREEN = 40003;
@@ -60,6 +64,10 @@ constexpr uint32_t VK_DELETE = 0x2E;
 constexpr uint32_t VK_NUMPAD0 = 0x60;
 constexpr uint32_t VK_F1 = 0x70;
 constexpr uint32_t VK_F12 = 0x7B;
+// Game-pad buttons that are no arrow (the D-pad and the left stick send the arrow keys).
+constexpr uint32_t VK_GAMEPAD_A = 0xC3;
+constexpr uint32_t VK_GAMEPAD_B = 0xC4;
+constexpr uint32_t VK_GAMEPAD_MENU = 0xCF;  // Start
 
 inline int LoWordSigned(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
 inline int HiWordSigned(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }

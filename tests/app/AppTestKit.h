@@ -135,7 +135,8 @@ inline std::string MenuXml(const std::vector<TestButton>& buttons,
 // lies on the in-game menu's probe button, which has no action and only toggles; the
 // pause menu's "procResume" lies on a second probe.
 namespace spot {
-constexpr int NewGame = 0, Options = 1, HighScores = 2, Exit = 3;
+constexpr int NewGame = 0, Options = 1, HighScores = 2, Exit = 3, Help = 4;
+constexpr int CloseHelp = 7;
 constexpr int FullScreen = 0, Sound = 1, Music = 2, DynamicBack = 3, BlocksType = 4, CloseOptions = 5;
 constexpr int Start1 = 0, CloseSelect = 6;
 constexpr int Clear = 0, CloseScores = 1, Previous = 2, Next = 3;
@@ -159,7 +160,9 @@ protected:
         Put("menu-main.xml", MenuXml({{spot::NewGame, "btnNew", "procNewGame", false},
                                       {spot::Options, "btnOptions", "procOptions", false},
                                       {spot::HighScores, "btnScores", "procHighScores", false},
-                                      {spot::Exit, "btnExit", "procExit", false}}));
+                                      {spot::Exit, "btnExit", "procExit", false},
+                                      {spot::Help, "btnHelp", "procHelp", false}}));
+        Put("menu-help.xml", MenuXml({{spot::CloseHelp, "btnClose", "procClose", false}}));
         Put("menu-options.xml",
             MenuXml({{spot::FullScreen, "btnFullScreen", "procFullScreenMode", true},
                      {spot::Sound, "btnSound", "procSoundMode", true},

@@ -494,5 +494,112 @@ TEST_F(MsgProcTest, AMenuShownAgainLightsOnlyTheButtonUnderThePointer) {
     EXPECT_EQ(LitButton(menus_[4]), -1);
 }
 
+// ---- Game pad ---------------------------------------------------------------------
+
+std::vector<int> PieceCells(const GameState& g) {
+    std::vector<int> cells;
+    for (int i = 0; i < g.piece.cellCount; ++i) {
+        cells.push_back(g.piece.cells[i].x);
+        cells.push_back(g.piece.cells[i].y);
+        cells.push_back(g.piece.cells[i].colour);
+    }
+    return cells;
+}
+
+TEST_F(MsgProcTest, PadButtonsPlayAsTheirKeys) {
+    Start();
+    Frame(1.0f);
+    for (int index : {0, 2}) {  // a classic game (A turns) and a colour game (A cycles)
+        shell_->SetScreen(ScreenState::SelectGame);
+        Click(spot::Start1 + index);
+        float t = 1.0f;
+        while (!(Game().piece.active && !Game().piece.entering) && t < 5.0f) {
+            t += 1.0f / 60;
+            Frame(t);
+            AdvanceAnimations(Game(), 60.0f, false);
+        }
+        ASSERT_TRUE(Game().piece.active);
+        // A does what the Up arrow does to the same piece.
+        const GameState before = Game();
+        Key(VK_GAMEPAD_A);
+        const std::vector<int> byPad = PieceCells(Game());
+        Game() = before;
+        Key(VK_UP);
+        EXPECT_EQ(byPad, PieceCells(Game())) << "game " << index;
+        if (Game().piece.kind != kSquareKind || index != 0)
+            EXPECT_NE(byPad, PieceCells(before)) << "game " << index << ": A did nothing";
+        // B drops hard, Start pauses and resumes.
+        Key(VK_GAMEPAD_B);
+        EXPECT_TRUE(Game().piece.hardDrop);
+        Key(VK_GAMEPAD_MENU);
+        EXPECT_EQ(Screen(), ScreenState::Paused);
+        Key(VK_GAMEPAD_MENU);
+        EXPECT_EQ(Screen(), ScreenState::Playing);
+    }
+}
+
+TEST_F(MsgProcTest, PadButtonsPressAndGoBackInTheMenus) {
+    Start();
+    frame_.platform.cursorX = frame_.platform.cursorY = 590;
+    Key(VK_DOWN);         // the D-pad's Down: New Game lit
+    Key(VK_GAMEPAD_A);    // pressed
+    ASSERT_EQ(Screen(), ScreenState::SelectGame);
+    Key(VK_GAMEPAD_B);    // back
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+    Key(VK_DOWN);
+    Key(VK_GAMEPAD_MENU);  // Start presses too: Options
+    EXPECT_EQ(Screen(), ScreenState::Options);
+    Key(VK_GAMEPAD_A);     // ticks the first box, "Full screen" here: the toggle is asked for
+    EXPECT_TRUE(optionsMenu().IsChecked("btnFullScreen"));
+    Key(VK_GAMEPAD_B);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+}
+
+TEST_F(MsgProcTest, APadPulledOutDuringPlayPausesTheGame) {
+    struct Case {
+        ScreenState before;
+        uintptr_t change;
+        ScreenState after;
+    } cases[] = {
+        {ScreenState::Playing, DBT_DEVICEREMOVECOMPLETE, ScreenState::Paused},
+        {ScreenState::Playing, DBT_DEVICEARRIVAL, ScreenState::Playing},
+        {ScreenState::MainMenu, DBT_DEVICEREMOVECOMPLETE, ScreenState::MainMenu},
+        {ScreenState::Paused, DBT_DEVICEREMOVECOMPLETE, ScreenState::Paused},
+    };
+    Start();
+    for (const auto& c : cases) {
+        shell_->SetScreen(c.before);
+        Game().now = 33.0f;
+        Game().pauseTime = -1.0f;
+        Send(WM_DEVICECHANGE, c.change);
+        EXPECT_EQ(Screen(), c.after) << static_cast<int>(c.before) << " " << c.change;
+        if (c.after != c.before) EXPECT_FLOAT_EQ(Game().pauseTime, 33.0f);
+    }
+}
+
+TEST_F(MsgProcTest, HowToPlayOpensFromTheMainMenuAndGoesBack) {
+    Start();
+    Click(spot::Help);
+    EXPECT_EQ(Screen(), ScreenState::Help);
+    // The click that opened it was not also taken by its menu.
+    EXPECT_EQ(LitButton(shell_->HelpMenu()), -1);
+    Click(spot::CloseHelp);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+    // By keyboard: Up from New Game wraps to the last button, How to Play; Escape goes back.
+    frame_.platform.cursorX = frame_.platform.cursorY = 590;
+    Key(VK_DOWN);
+    Key(VK_UP);
+    Key(VK_RETURN);
+    ASSERT_EQ(Screen(), ScreenState::Help);
+    EXPECT_EQ(LitButton(shell_->HelpMenu()), 0);  // its Back button, lit by the keyboard
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+    // Keys on the help screen play nothing.
+    shell_->SetScreen(ScreenState::Help);
+    Key('P');
+    Key(VK_SPACE);  // presses Back
+    EXPECT_EQ(Screen(), ScreenState::MainMenu);
+}
+
 }  // namespace
 }  // namespace lumoratest

@@ -89,13 +89,34 @@ changed() {  # pixels that differ between two screenshots
 same() { [ "$(changed "$1" "$2")" -lt 50 ]; }
 differ() { [ "$(changed "$1" "$2")" -gt 500 ]; }
 
+# A click on the first button with that action in a menu file (800 x 600 window).
+click() {
+  local pos
+  pos=$(python3 - "$DIR/$1" "$2" <<'PY'
+import sys, xml.etree.ElementTree as ET
+for b in ET.parse(sys.argv[1]).getroot().findall("Button"):
+    if b.get("action") == sys.argv[2]:
+        print(int(float(b.get("xc", "0")) * 800), int(float(b.get("yc", "0")) * 600))
+        sys.exit(0)
+sys.exit(1)
+PY
+) || fail "no button with action $2 in $1"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$WID" $pos sleep 0.3 click 1
+  sleep 0.7
+}
+nudge() {  # the pointer moved by two pixels and back, as a player's hand would
+  xdotool mousemove_relative 2 0 sleep 0.2 mousemove_relative -- -2 0
+  sleep 0.5
+}
+
 # Bytes that are not silence from a byte offset of a disk-driver recording on.
 loud_bytes_from() {
   python3 -c "import sys; d=open(sys.argv[1],'rb').read()[int(sys.argv[2]):]; print(sum(1 for b in d if b))" "$1" "$2"
 }
 hover_buttons() {  # the pointer in and out of the main menu's buttons
   for _ in 1 2 3; do
-    for y in 252 324 396 40; do
+    for y in 228 288 348 40; do
       xdotool mousemove --window "$WID" 400 $y
       sleep 0.25
     done
@@ -120,7 +141,7 @@ keys Down
 shot main_second
 differ main_first main_second || fail "the second Down did not move the highlight"
 # The pointer over New Game lights it just as the keyboard did.
-xdotool mousemove --window "$WID" 400 252
+xdotool mousemove --window "$WID" 400 228
 sleep 0.5
 shot main_pointer
 same main_first main_pointer || fail "the pointer's highlight looks different from the keyboard's"
@@ -175,7 +196,7 @@ shot ended
 differ paused2 ended || fail "End Game by keyboard did not end the game"
 
 # High scores by keyboard: the arrows reach six different tables after a restart.
-keys Up Up Return   # Exit, then High Scores (Up wraps round)
+keys Up Up Up Return   # Exit, How to Play, then High Scores (Up wraps round)
 for i in 1 2 3 4 5 6; do xdotool key Left; sleep 0.2; done
 sleep 0.4
 shot table0
@@ -191,8 +212,35 @@ keys Right
 shot table_end
 same table5 table_end || fail "Right went past the last table"
 
-# Escape back; Up lights Exit from New Game, Enter ends the game.
-keys Escape Up Return
+# How to Play by keyboard, and back with Escape.
+keys Escape
+shot main_again
+keys Up Up Return
+shot help
+differ main_again help || fail "How to Play did not open"
+keys Escape
+shot main_from_help
+same main_again main_from_help || fail "Escape did not leave How to Play for the main menu"
+
+# By mouse: a menu shown again lights only the button under the pointer, exactly as the
+# pointer's next movement leaves it (no button left lit from the last visit).
+click menu-main.xml procOptions
+click menu-options.xml procClose
+shot main_returned
+nudge
+shot main_nudged
+same main_returned main_nudged || fail "the main menu came back with a button lit away from the pointer"
+click menu-main.xml procOptions
+shot options_returned
+nudge
+shot options_nudged
+same options_returned options_nudged || fail "the options came back with a button lit away from the pointer"
+click menu-options.xml procClose
+xdotool mousemove --window "$WID" 400 40
+sleep 0.5
+
+# Down lights New Game, Up wraps round to Exit, Enter ends the game.
+keys Down Up Return
 for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$PID" 2>/dev/null && fail "Exit by keyboard did not end the game"
 wait "$PID" || fail "the game did not end with code 0"

@@ -51,6 +51,26 @@ geometry() {  # "x,y wxh" of the window on the screen
   xdotool getwindowgeometry "$WID" | awk '/Position/ { p = $2 } /Geometry/ { g = $2 } END { print p " " g }'
 }
 
+# Pixel centre of the first button with that action in a menu file, in a picture of
+# 800 x 600 whose left edge is 100 pixels into the window.
+drawn_at() {
+  python3 - "$DIR/$1" "$2" <<'PY'
+import sys, xml.etree.ElementTree as ET
+for b in ET.parse(sys.argv[1]).getroot().findall("Button"):
+    if b.get("action") == sys.argv[2]:
+        print(100 + int(float(b.get("xc", "0")) * 800), int(float(b.get("yc", "0")) * 600))
+        sys.exit(0)
+sys.exit(1)
+PY
+}
+click_drawn() {  # menu file, action
+  local pos
+  pos=$(drawn_at "$1" "$2") || fail "no button with action $2 in $1"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$WID" $pos sleep 0.3 click 1
+  sleep 0.6
+}
+
 # The brightest value (0..1) in a rectangle "WxH+X+Y" of a screenshot.
 brightest() { convert "$DIR/$1.png" -crop "$2" +repage -format "%[fx:maxima]" info:; }
 
@@ -87,15 +107,12 @@ echo "brightest in the bars: $(brightest wide 95x600+2+0) $(brightest wide 95x60
 [ "$(brightest wide 95x600+903+0)" = "0" ] || fail "the right bar is not black"
 [ "$(brightest wide 200x600+400+0)" != "0" ] || fail "no picture in the middle"
 # Clicks land on the buttons where they are drawn: 100 pixels right of their 800 x 600 place.
-xdotool mousemove --window "$WID" 500 324 sleep 0.3 click 1   # Options
-sleep 0.6
+click_drawn menu-main.xml procOptions
 before=$(option_value btnDynamicBack)
-xdotool mousemove --window "$WID" 340 348 sleep 0.3 click 1   # "Moving background"
-sleep 0.6
+click_drawn menu-options.xml procDynamicBack
 [ "$(option_value btnDynamicBack)" = "1" ] && [ "$before" = "0" ] ||
   fail "the click on the drawn check box did not tick it ($before -> $(option_value btnDynamicBack))"
-xdotool mousemove --window "$WID" 500 504 sleep 0.3 click 1   # Back
-sleep 0.6
+click_drawn menu-options.xml procClose
 
 # Full screen covers the whole desktop with the picture (no window manager runs here).
 xdotool mousemove --window "$WID" 500 20 key alt+Return

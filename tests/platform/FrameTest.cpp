@@ -290,3 +290,92 @@ TEST_F(FrameTest, TheCursorIsReadWhereThePointerWasMovedTo) {
         EXPECT_EQ(seen[i].y, places[i].y) << "place " << i;
     }
 }
+
+// A game pad plugged in while the game runs (SDL's virtual joystick): its D-pad and left
+// stick reach the game as the arrow keys, with the key state following them, A, B and Start
+// as their pad keys, and pulling it out lets go of a held direction and says it went.
+TEST_F(FrameTest, AVirtualPadIsTheArrowKeysAndItsButtonsAndComesAndGoes) {
+    // The pad's events reach a window without the focus (Xvfb has no window manager).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ProbeApp app;
+    int device = -1;
+    SDL_Joystick* pad = nullptr;
+    std::vector<std::string> seen;  // the key state at each step, as the game would poll it
+    app.onFrame = [&](ProbeApp& a, int n) -> HRESULT_T {
+        switch (n) {
+            case 2: {
+                SDL_VirtualJoystickDesc desc;
+                SDL_zero(desc);
+                desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+                desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+                desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+                desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+                desc.name = "Test pad";
+                device = SDL_JoystickAttachVirtualEx(&desc);
+                EXPECT_GE(device, 0) << SDL_GetError();
+                pad = SDL_JoystickOpen(device);
+                EXPECT_NE(pad, nullptr) << SDL_GetError();
+                break;
+            }
+            case 10: SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1); break;
+            case 14:
+                seen.push_back(a.IsKeyDown(VK_LEFT) ? "left held" : "left up");
+                SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0);
+                break;
+            case 18:
+                seen.push_back(a.IsKeyDown(VK_LEFT) ? "left held" : "left up");
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+                break;
+            case 22:
+                seen.push_back(a.IsKeyDown(VK_RIGHT) && a.IsKeyDown(VK_UP) ? "right and up held" : "not held");
+                // Back near the middle, within the stick's play: let go.
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 4000);
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+                break;
+            case 26:
+                seen.push_back(a.IsKeyDown(VK_RIGHT) || a.IsKeyDown(VK_UP) ? "still held" : "let go");
+                SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+                SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+                SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
+                break;
+            case 30:
+                SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+                SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
+                SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 0);
+                SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+                break;
+            case 34:
+                seen.push_back(a.IsKeyDown(VK_DOWN) ? "down held" : "down up");
+                SDL_JoystickClose(pad);
+                SDL_JoystickDetachVirtual(device);
+                break;
+            case 40:
+                seen.push_back(a.IsKeyDown(VK_DOWN) ? "down held" : "down up");
+                return kFail;
+            default: break;
+        }
+        return kOk;
+    };
+    ASSERT_EQ(app.Create(), kOk);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"left held", "left up", "right and up held", "let go",
+                                              "down held", "down up"}));
+    // The messages of the pad, in order.
+    std::vector<std::string> pads;
+    for (const auto& m : app.messages) {
+        if (m.message == WM_DEVICECHANGE)
+            pads.push_back(m.wParam == DBT_DEVICEARRIVAL ? "came" : m.wParam == DBT_DEVICEREMOVECOMPLETE ? "went" : "?");
+        if (m.message == WM_KEYDOWN || m.message == WM_KEYUP) {
+            const char* name = m.wParam == VK_LEFT ? "Left" : m.wParam == VK_RIGHT ? "Right"
+                               : m.wParam == VK_UP ? "Up" : m.wParam == VK_DOWN ? "Down"
+                               : m.wParam == VK_GAMEPAD_A ? "A" : m.wParam == VK_GAMEPAD_B ? "B"
+                               : m.wParam == VK_GAMEPAD_MENU ? "Start" : "?";
+            pads.push_back(std::string(name) + (m.message == WM_KEYDOWN ? " down" : " up"));
+        }
+    }
+    EXPECT_EQ(pads, (std::vector<std::string>{"came", "Left down", "Left up", "Right down", "Up down",
+                                              "Right up", "Up up", "A down", "B down", "Start down",
+                                              "A up", "B up", "Start up", "Down down", "Down up",
+                                              "went"}));
+}

@@ -233,3 +233,65 @@ TEST(KeyStateTable, FollowsTheMessagesTakenAndForgetsKeysOnFocusLoss) {
     EXPECT_FALSE(keys.IsDown(VK_MENU));
     EXPECT_FALSE(keys.IsDown(100000));
 }
+
+namespace {
+
+SDL_Event PadButton(SDL_JoystickID pad, uint8_t button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = pad;
+    e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event PadAxis(SDL_JoystickID pad, uint8_t axis, int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = pad;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+SDL_Event PadRemoved(SDL_JoystickID pad) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = pad;
+    return e;
+}
+
+}  // namespace
+
+// Two pads and the keyboard's arrows share one set of arrow keys: a direction goes up only
+// when no pad holds it; the stick holds from 16000 and lets go below 8000; a pad pulled out
+// lets go of what it held.
+TEST(PadKeys, DirectionsOfEveryPadMakeOneArrowKey) {
+    struct Step {
+        SDL_Event event;
+        std::vector<std::pair<uint32_t, uint32_t>> messages;  // (message, wParam)
+    };
+    const Step steps[] = {
+        {PadAxis(2, SDL_CONTROLLER_AXIS_LEFTY, 0), {}},
+        {PadButton(1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true), {{WM_KEYDOWN, VK_LEFT}}},
+        {PadAxis(2, SDL_CONTROLLER_AXIS_LEFTX, -20000), {}},  // already held by pad 1
+        {PadButton(1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false), {}},  // pad 2 still holds it
+        {PadAxis(2, SDL_CONTROLLER_AXIS_LEFTX, -10000), {}},  // within the hysteresis
+        {PadAxis(2, SDL_CONTROLLER_AXIS_LEFTX, -7000), {{WM_KEYUP, VK_LEFT}}},
+        {PadAxis(2, SDL_CONTROLLER_AXIS_LEFTX, 15000), {}},  // not yet far enough
+        {PadAxis(2, SDL_CONTROLLER_AXIS_LEFTY, 16000), {{WM_KEYDOWN, VK_DOWN}}},
+        {PadAxis(2, SDL_CONTROLLER_AXIS_RIGHTX, -32768), {}},  // the right stick is no arrow
+        {PadButton(1, SDL_CONTROLLER_BUTTON_B, true), {{WM_KEYDOWN, VK_GAMEPAD_B}}},
+        {PadButton(1, SDL_CONTROLLER_BUTTON_X, true), {}},
+        {PadRemoved(2), {{WM_KEYUP, VK_DOWN}, {WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE}}},
+    };
+    PadKeys pads;
+    int i = 0;
+    for (const auto& s : steps) {
+        std::vector<WinMessage> out;
+        pads.Translate(s.event, out);
+        std::vector<std::pair<uint32_t, uint32_t>> got;
+        for (const auto& m : out) got.emplace_back(m.message, static_cast<uint32_t>(m.wParam));
+        EXPECT_EQ(got, s.messages) << "step " << i;
+        ++i;
+    }
+}
