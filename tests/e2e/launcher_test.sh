@@ -10,6 +10,7 @@ LAUNCHER=$1
 T=$(mktemp -d /tmp/lumora-launcher-XXXXXX)
 chmod 755 "$T"
 trap 'rm -rf "$T"' EXIT
+trap 'exit 1' TERM INT HUP
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 

@@ -13,6 +13,7 @@ e2e_begin() {  # name
   GAME_PID=""
   XVFB_PID=""
   trap e2e_end EXIT
+  trap "exit 1" TERM INT HUP  # a timeout ends the script through e2e_end too
   e2e_start_xvfb
 }
 

@@ -13,6 +13,7 @@ set -u
 BUILD=$1
 T=$(mktemp -d /tmp/lumora-package-XXXXXX)
 trap 'rm -rf "$T"' EXIT
+trap 'exit 1' TERM INT HUP
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 for tool in desktop-file-validate appstreamcli lintian dpkg-shlibdeps cpack python3; do
