@@ -38,7 +38,9 @@ TEST(Sounds, EveryWavReadsAsShortCleanPcm) {
         int peak = 0;
         for (size_t i = 0; i + 1 < clip.data.size(); i += 2)
             peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(clip.data[i] | (clip.data[i + 1] << 8)))));
-        EXPECT_GT(peak, 6000) << s.file << " is nearly silent";
+        // Effects sit a few dB above the quiet background music (its median about -31 dB of
+        // full scale), so their peaks lie around -15 dB.
+        EXPECT_GT(peak, 3000) << s.file << " is nearly silent";
         EXPECT_LT(peak, 32000) << s.file << " clips";
     }
 }

@@ -24,9 +24,6 @@ int MixerVolume(int volume) {
     return (std::clamp(volume, 0, 100) * MIX_MAX_VOLUME + 50) / 100;
 }
 
-// The synthesizer's gain for the tunes (FluidSynth's own default is 0.2). At this level the
-// tunes' loudest passages stay a few decibels below full scale and under the effects.
-constexpr double kMusicGain = 0.6;
 
 }  // namespace
 

@@ -29,6 +29,10 @@ public:
     static constexpr int kSampleChannels = 32;
     // The device is opened at this rate, 16-bit stereo.
     static constexpr int kRate = 44100;
+    // The synthesizer's gain for the tunes (FluidSynth's own default is 0.2). At this level
+    // the game's tunes have a median level of about -31 dB of full scale, 4 dB under the
+    // effect sounds, and their loudest peaks leave room for every effect sounding at once.
+    static constexpr double kMusicGain = 0.245;
 
     SdlAudioBackend() = default;
     SdlAudioBackend(const SdlAudioBackend&) = delete;

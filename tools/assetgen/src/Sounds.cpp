@@ -85,12 +85,36 @@ void Echo(Buffer& b, float delay, float feedback) {
     for (size_t i = d; i < b.size(); ++i) b[i] += feedback * b[i - d];
 }
 
-// Scales to the given peak and fades the last 20 ms so nothing clicks.
-void Finish(Buffer& b, float peak) {
-    float m = 0;
-    for (float v : b) m = std::max(m, std::fabs(v));
-    if (m > 0)
-        for (float& v : b) v *= peak / m;
+// Loudness targets, as the RMS of a sound's loudest 400 ms (the whole sound when shorter),
+// in dB of full scale. The game plays effects at full channel volume and the menu sounds at
+// three quarters (the default effects volume), over music whose median level is about
+// -31 dB: effects sit 4 dB above the music and the menu sounds 2 dB above it, and all seven
+// effects started together, with a menu sound and the loudest tune's peak, stay below full
+// scale.
+constexpr float kEffectLoudnessDb = -27.0f;
+constexpr float kMenuLoudnessDb = -26.5f;
+
+// RMS of the loudest 400 ms of a sound.
+float Loudness(const Buffer& b) {
+    const size_t window = std::min(b.size(), static_cast<size_t>(0.4f * kRate));
+    if (window == 0) return 0;
+    const size_t step = std::max<size_t>(1, window / 8);
+    double best = 0;
+    for (size_t start = 0; start + window <= b.size(); start += step) {
+        double sum = 0;
+        for (size_t i = start; i < start + window; ++i) sum += static_cast<double>(b[i]) * b[i];
+        best = std::max(best, sum / window);
+    }
+    return static_cast<float>(std::sqrt(best));
+}
+
+// Scales to the given loudness and fades the last 20 ms so nothing clicks.
+void Finish(Buffer& b, float loudnessDb) {
+    const float level = Loudness(b);
+    if (level > 0) {
+        const float gain = std::pow(10.0f, loudnessDb / 20.0f) / level;
+        for (float& v : b) v *= gain;
+    }
     size_t fade = std::min(b.size(), static_cast<size_t>(0.02f * kRate));
     for (size_t i = 0; i < fade; ++i) b[b.size() - 1 - i] *= static_cast<float>(i) / fade;
 }
@@ -141,7 +165,7 @@ Buffer Action() {
     for (int i = 0; i < 4; ++i) Bell(b, i * 0.08f, NoteHz(notes[i]), 0.8f, 0.5f);
     Bell(b, 0.32f, NoteHz(91), 0.6f, 0.15f, 2.0f, 1.0f);
     Echo(b, 0.11f, 0.25f);
-    Finish(b, 0.89f);
+    Finish(b, kEffectLoudnessDb);
     return b;
 }
 
@@ -152,7 +176,7 @@ Buffer Fill() {
     const float chord[] = {79, 83, 86, 91};
     for (int i = 0; i < 4; ++i) Bell(b, 0.12f + i * 0.025f, NoteHz(chord[i]), 0.6f, 0.3f, 2.0f, 1.5f);
     Echo(b, 0.09f, 0.2f);
-    Finish(b, 0.85f);
+    Finish(b, kEffectLoudnessDb);
     return b;
 }
 
@@ -161,7 +185,7 @@ Buffer Fall() {
     Buffer b = Silence(0.2f);
     Glide(b, 0, 160, 55, 0.18f, 1.0f, 0.002f, 0.05f);
     Whoosh(b, 0, 0.025f, 0.5f, 0.2f, 0.5f, 92);
-    Finish(b, 0.8f);
+    Finish(b, kEffectLoudnessDb);
     return b;
 }
 
@@ -172,7 +196,7 @@ Buffer GameOver() {
     for (int i = 0; i < 4; ++i) Reed(b, i * 0.28f, NoteHz(notes[i]), i == 3 ? 1.1f : 0.34f, 0.5f);
     Glide(b, 0.84f, NoteHz(43), NoteHz(36), 1.1f, 0.5f, 0.02f, 0.5f);
     Echo(b, 0.16f, 0.3f);
-    Finish(b, 0.85f);
+    Finish(b, kEffectLoudnessDb);
     return b;
 }
 
@@ -182,7 +206,7 @@ Buffer Bonus() {
     Bell(b, 0.0f, NoteHz(88), 0.45f, 0.5f, 1.4f, 1.2f);
     Bell(b, 0.1f, NoteHz(93), 0.5f, 0.5f, 1.4f, 1.2f);
     Echo(b, 0.12f, 0.25f);
-    Finish(b, 0.8f);
+    Finish(b, kEffectLoudnessDb);
     return b;
 }
 
@@ -193,7 +217,7 @@ Buffer GetBonus() {
     for (int i = 0; i < 7; ++i) Bell(b, i * 0.045f, NoteHz(run[i]), 0.45f, 0.35f, 2.0f, 1.8f);
     Whoosh(b, 0.0f, 0.35f, 0.2f, 0.9f, 0.4f, 93);
     Echo(b, 0.1f, 0.25f);
-    Finish(b, 0.89f);
+    Finish(b, kEffectLoudnessDb);
     return b;
 }
 
@@ -205,7 +229,7 @@ Buffer Level() {
     for (int i = 0; i < 4; ++i) Reed(b, 0.24f, NoteHz(second[i]), 0.8f, 0.3f);
     for (int i = 0; i < 4; ++i) Bell(b, 0.24f + i * 0.03f, NoteHz(second[i] + 12), 0.8f, 0.15f);
     Echo(b, 0.13f, 0.25f);
-    Finish(b, 0.89f);
+    Finish(b, kEffectLoudnessDb);
     return b;
 }
 
@@ -213,7 +237,7 @@ Buffer Level() {
 Buffer MenuOver() {
     Buffer b = Silence(0.08f);
     Glide(b, 0, 1500, 1900, 0.07f, 1.0f, 0.003f, 0.02f);
-    Finish(b, 0.4f);
+    Finish(b, kMenuLoudnessDb);
     return b;
 }
 
@@ -222,7 +246,7 @@ Buffer MenuClick() {
     Buffer b = Silence(0.25f);
     Bell(b, 0, NoteHz(84), 0.18f, 0.6f, 3.0f, 1.0f);
     Bell(b, 0.04f, NoteHz(91), 0.2f, 0.4f, 3.0f, 1.0f);
-    Finish(b, 0.6f);
+    Finish(b, kMenuLoudnessDb);
     return b;
 }
 
