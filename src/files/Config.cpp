@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "files/Ini.h"
 #include "system/GameFiles.h"
+#include "files/Log.h"
 
 namespace {
 
@@ -39,6 +41,28 @@ double LeadingNumber(const char* s) {
     return std::strtod(digits.c_str(), nullptr);
 }
 
+// A section or key name that could not be written as one: a line break would end the line
+// (and could start a section of its own), '=' would end the key, brackets would make a
+// section header.
+bool UsableName(const char* name) {
+    return name && *name && !std::strpbrk(name, "\r\n=[]");
+}
+
+// Every write of a setting or record: refused names and failed writes are logged, never
+// silent. Nothing is remembered, so the next save tries again.
+bool WriteChecked(const char* file, const char* section, const char* key, const char* text) {
+    std::string where = std::string(file) + " (" + (section ? section : "") + "/" + (key ? key : "") + ")";
+    for (char& c : where)
+        if (c == '\r' || c == '\n') c = ' ';
+    if (!UsableName(section) || !UsableName(key)) {
+        WriteLog(("WARNING: '" + where.substr(0, 200) + "' is no usable name; not saved").c_str());
+        return false;
+    }
+    if (IniWriteString(file, section, key, text)) return true;
+    WriteLog(("WARNING: could not save " + where.substr(0, 200)).c_str());
+    return false;
+}
+
 }  // namespace
 
 double ParseConfigNumber(const char* text) { return text ? LeadingNumber(text) : 0.0; }
@@ -48,7 +72,7 @@ bool ReadConfigString(const char* section, const char* key, char* out) {
 }
 
 bool WriteConfigString(const char* section, const char* key, const char* text) {
-    return IniWriteString(lumora::kConfigFile, section, key, text);
+    return WriteChecked(lumora::kConfigFile, section, key, text);
 }
 
 bool ReadConfigFloat(const char* section, const char* key, float& out) {
@@ -94,5 +118,5 @@ bool WriteProfileStruct(const char* section, const char* key, void* data, unsign
                         const char* file) {
     if (!file || (!data && size)) return false;
     std::string text = IniEncodeStruct(data, size);
-    return IniWriteString(file, section, key, text.c_str());
+    return WriteChecked(file, section, key, text.c_str());
 }

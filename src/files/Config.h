@@ -7,6 +7,10 @@
 bool ReadConfigString(const char* section, const char* key, char* out);
 
 // Writes section/key of config.ini, creating the file, section or key when missing.
+// A section or key that is empty or holds a line break, '=', '[' or ']' is refused (it
+// could not be read back as itself, and a line break would start a section of its own).
+// A refused name or a failed write is logged as a WARNING and false is returned; nothing
+// is remembered, so the next write tries again. The same holds for WriteProfileStruct.
 bool WriteConfigString(const char* section, const char* key, const char* text);
 
 // Reads a number: false (out untouched) when absent; else the leading decimal number of the

@@ -334,18 +334,19 @@ TEST_F(SdlAudioTest, EverythingAtOnceStaysBelowFullScale) {
     SdlAudioBackend audio;
     COggManager manager;
     CMidi midi;
+    CEffects effects;
     ASSERT_TRUE(manager.InitSampleManager(audio));  // effects volume 0.75 by default
-    ASSERT_EQ(InitEffects(audio), 0);
-    for (const char* f : kEffectFiles) ASSERT_TRUE(LoadEffect(f)) << f;
+    ASSERT_EQ(effects.InitEffects(audio), 0);
+    for (const char* f : kEffectFiles) ASSERT_TRUE(effects.LoadEffect(f)) << f;
     ASSERT_TRUE(midi.InitMidi(audio));
     ASSERT_TRUE(midi.AddTune(kTuneFiles[3]));
     ASSERT_TRUE(midi.PlayTune(kTuneFiles[3], 0));
     std::this_thread::sleep_for(300ms);
-    for (int n = SfxAction; n <= SfxLevel; ++n) EXPECT_TRUE(PlayEffect(n)) << n;
+    for (int n = EffectGameStart; n <= EffectLevelUp; ++n) EXPECT_TRUE(effects.PlayEffect(n)) << n;
     EXPECT_TRUE(manager.PlaySample(manager.FindOrLoadSample("Sound\\menu_click.wav"), false, 1.0f));
     std::this_thread::sleep_for(2200ms);
     midi.CloseMidi();
-    FreeEffects();
+    effects.FreeEffects();
     manager.FreeMusicManager();
 
     const std::string raw = Get("all.raw");

@@ -1,9 +1,13 @@
 #include "files/Config.h"
 
+#include <sys/resource.h>
+
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 #include "FilesFolderTest.h"
+#include "files/Log.h"
 
 namespace {
 
@@ -87,6 +91,74 @@ TEST_F(ConfigTest, RecordsRoundTripAndFailOnDamage) {
     std::memset(kept, 0xEE, sizeof kept);
     EXPECT_FALSE(ReadProfileStruct("REC", "Data", kept, sizeof kept, "rec.ini"));
     for (unsigned char b : kept) EXPECT_EQ(b, 0xEE);
+}
+
+}  // namespace
+
+namespace {
+
+// Names that cannot be keys are refused and leave config.ini as it was; the refusal is logged.
+TEST_F(ConfigTest, NamesThatCannotBeKeysAreNeverWritten) {
+    const std::string before = "[OPTIONS]\nMusic=1\n";
+    Put("config.ini", before);
+    struct Case {
+        const char* section;
+        const char* key;
+    } cases[] = {
+        {"OPTIONS", "btn\n[LANGUAGE]\nName"}, {"OPTIONS", "btn\r"}, {"OPTIONS", "a=b"},
+        {"OPTIONS", "[x"},                    {"OPTIONS", "x]"},    {"OPTIONS", ""},
+        {"OPT\nIONS", "key"},                 {"[OPTIONS]", "key"}, {"OPTIONS", nullptr},
+    };
+    for (const auto& c : cases) {
+        WriteLog("start", LogNewFile);
+        EXPECT_FALSE(WriteConfigString(c.section, c.key, "1")) << (c.key ? c.key : "null");
+        EXPECT_FALSE(WriteConfigInt(c.section, c.key, 2)) << (c.key ? c.key : "null");
+        EXPECT_EQ(Get("config.ini"), before) << (c.key ? c.key : "null");
+        EXPECT_NE(Get("applog.htm").find("is no usable name; not saved"), std::string::npos)
+            << (c.key ? c.key : "null");
+    }
+    EXPECT_TRUE(WriteConfigString("OPTIONS", "btnSound", "0"));
+    EXPECT_EQ(Get("config.ini"), before + "btnSound=0\n");
+}
+
+// A save that fails (here a full disk, as a file-size limit) says so in the log and leaves
+// the old file; the next save, once there is room, is written.
+TEST_F(ConfigTest, AFailedSaveIsLoggedAndTheNextSaveTriesAgain) {
+    const std::string before = "[OPTIONS]\n; " + std::string(3000, '-') + "\nMusic=1\n";
+    Put("config.ini", before);
+    unsigned char record[3600];
+    for (unsigned i = 0; i < sizeof record; ++i) record[i] = static_cast<unsigned char>(i);
+    WriteLog("start", LogNewFile);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 2048;  // room for the log, not for the files
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool configSaved = WriteConfigString("OPTIONS", "Music", "0");
+    const bool recordSaved = WriteProfileStruct("HIGH SCORES", "Data", record, sizeof record, "scores.ini");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(configSaved);
+    EXPECT_FALSE(recordSaved);
+    EXPECT_EQ(Get("config.ini"), before);
+    EXPECT_FALSE(Exists("scores.ini"));
+    const std::string log = Get("applog.htm");
+    EXPECT_NE(log.find("WARNING: could not save config.ini (OPTIONS/Music)"), std::string::npos) << log;
+    EXPECT_NE(log.find("WARNING: could not save scores.ini (HIGH SCORES/Data)"), std::string::npos) << log;
+
+    ASSERT_TRUE(WriteConfigString("OPTIONS", "Music", "0"));
+    ASSERT_TRUE(WriteProfileStruct("HIGH SCORES", "Data", record, sizeof record, "scores.ini"));
+    int music = 1;
+    EXPECT_TRUE(ReadConfigInt("OPTIONS", "Music", music));
+    EXPECT_EQ(music, 0);
+    unsigned char back[3600] = {};
+    EXPECT_TRUE(ReadProfileStruct("HIGH SCORES", "Data", back, sizeof back, "scores.ini"));
+    EXPECT_EQ(std::memcmp(back, record, sizeof record), 0);
+    // No stray temporary files are left by the failed attempts.
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"applog.htm", "config.ini", "scores.ini"}));
 }
 
 }  // namespace
