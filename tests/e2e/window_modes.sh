@@ -111,6 +111,11 @@ xprop -id "$WID" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has
 hints=$(xprop -id "$WID" WM_NORMAL_HINTS)
 echo "$hints" | grep -q 'maximum size' && fail "the window has a maximum size: $hints"
 echo "$hints" | grep -q 'minimum size: 800 by 600' && fail "the window cannot be made smaller: $hints"
+# A window manager offers to maximise it.
+if [ -n "$WM" ]; then
+  xprop -id "$WID" _NET_WM_ALLOWED_ACTIONS | grep -q '_NET_WM_ACTION_MAXIMIZE_HORZ' ||
+    fail "$WM does not offer to maximise the window"
+fi
 
 # Wider than 4:3: the picture, 800 x 600, in the middle with black bars of 100 pixels.
 xdotool windowmove "$WID" 60 40 windowsize "$WID" 1000 600
