@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# The game's window without a window manager, as a player resizes and switches it: the
+# The game's window, as a player resizes and switches it, without a window manager or
+# (with "openbox" as the fourth argument) under one: the
 # window has the game's icon and can be resized; the 4:3 picture keeps the largest centred
 # rectangle with black around it and clicks land where the buttons are drawn; full screen
 # fills the desktop, and back in a window the window is where and as large as it was.
 #
-# Usage: window_modes.sh <game program> <built game folder> <window-close helper>
-# Exit 77 (skipped) without an X display, xdotool, xprop or ImageMagick.
+# Usage: window_modes.sh <game program> <built game folder> <window-close helper> [openbox]
+# Exit 77 (skipped) without an X display, xdotool, xprop or ImageMagick (or the window
+# manager asked for).
 set -u
 GAME=$1
 BUILT=$2
 WM_CLOSE=$3
+WM=${4:-}
+if [ -n "$WM" ] && ! command -v "$WM" >/dev/null; then
+  echo "no $WM: skipped"
+  exit 77
+fi
 
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xprop >/dev/null ||
    ! command -v convert >/dev/null; then
@@ -19,8 +26,10 @@ fi
 
 DIR=$(mktemp -d /tmp/lumora-window-XXXXXX)
 PID=""
+WM_PID=""
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
   [ -n "${KEEP_E2E:-}" ] && echo "kept $DIR" || rm -rf "$DIR"
 }
 trap cleanup EXIT
@@ -74,6 +83,13 @@ click_drawn() {  # menu file, action
 # The brightest value (0..1) in a rectangle "WxH+X+Y" of a screenshot.
 brightest() { convert "$DIR/$1.png" -crop "$2" +repage -format "%[fx:maxima]" info:; }
 
+if [ -n "$WM" ]; then
+  "$WM" >"$DIR/wm.out" 2>&1 &
+  WM_PID=$!
+  sleep 1.5
+  kill -0 "$WM_PID" 2>/dev/null || fail "$WM did not start"
+fi
+
 SDL_AUDIODRIVER=dummy "$GAME" >"$DIR/game.out" 2>&1 &
 PID=$!
 WID=""
@@ -95,11 +111,22 @@ xprop -id "$WID" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has
 hints=$(xprop -id "$WID" WM_NORMAL_HINTS)
 echo "$hints" | grep -q 'maximum size' && fail "the window has a maximum size: $hints"
 echo "$hints" | grep -q 'minimum size: 800 by 600' && fail "the window cannot be made smaller: $hints"
+# A window manager offers to maximise it.
+if [ -n "$WM" ]; then
+  xprop -id "$WID" _NET_WM_ALLOWED_ACTIONS | grep -q '_NET_WM_ACTION_MAXIMIZE_HORZ' ||
+    fail "$WM does not offer to maximise the window"
+fi
 
 # Wider than 4:3: the picture, 800 x 600, in the middle with black bars of 100 pixels.
 xdotool windowmove "$WID" 60 40 windowsize "$WID" 1000 600
 sleep 1.5
-[ "$(geometry)" = "60,40 1000x600" ] || fail "the window is at $(geometry), not 60,40 1000x600"
+# A window manager puts its frame at 60,40, so only the size is known there.
+if [ -n "$WM" ]; then
+  [ "$(geometry | cut -d' ' -f2)" = "1000x600" ] || fail "the window is $(geometry), not 1000x600"
+else
+  [ "$(geometry)" = "60,40 1000x600" ] || fail "the window is at $(geometry), not 60,40 1000x600"
+fi
+windowed=$(geometry)
 import -window "$WID" "$DIR/wide.png" 2>/dev/null || fail "no screenshot"
 echo "brightest in the bars: $(brightest wide 95x600+2+0) $(brightest wide 95x600+903+0)," \
      "in the picture: $(brightest wide 200x600+400+0)"
@@ -128,7 +155,7 @@ bottom="$((sw / 2))x$((sh / 12))+$((sw / 4))+$((sh - sh / 12))"
 # Back in a window: where and as large as before.
 xdotool key alt+Return
 sleep 3
-[ "$(geometry)" = "60,40 1000x600" ] || fail "back in a window at $(geometry), not 60,40 1000x600"
+[ "$(geometry)" = "$windowed" ] || fail "back in a window at $(geometry), not $windowed"
 [ "$(option_value btnFullScreen)" = "0" ] || fail "btnFullScreen is not stored as 0"
 
 "$WM_CLOSE" "$WID" || fail "could not ask the window to close"
