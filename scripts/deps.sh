@@ -5,6 +5,8 @@ LUMORA_PACKAGES="cmake g++ make pkg-config
   libfreetype-dev fonts-dejavu-core fluidsynth timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev"
 LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3"
+# What bench/game_run/run.sh uses besides the test packages (frames counted by a perf uprobe).
+LUMORA_BENCH_PACKAGES="linux-perf util-linux"
 
 lumora_install_packages() {
   local missing=()
