@@ -6,7 +6,7 @@ LUMORA_PACKAGES="cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev"
 LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3"
 # What bench/game_run/run.sh uses besides the test packages (frames counted by a perf uprobe).
-LUMORA_BENCH_PACKAGES="linux-perf util-linux"
+LUMORA_BENCH_PACKAGES="linux-perf util-linux strace"
 
 lumora_install_packages() {
   local missing=()
