@@ -8,6 +8,8 @@ LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick sox python3 openb
   dpkg-dev lintian desktop-file-utils appstream"
 # The fuzz targets (fuzz/run.sh): clang with libFuzzer and the sanitizer runtimes.
 LUMORA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
+# What bench/game_run/run.sh uses besides the test packages (frames counted by a perf uprobe).
+LUMORA_BENCH_PACKAGES="linux-perf util-linux strace"
 
 lumora_install_packages() {
   local missing=()

@@ -11,7 +11,9 @@
 # window; the piece falls on its own meanwhile.
 #
 # Usage: bench/game_run/run.sh <game program> <built game folder> <menu|play> [SECONDS]
-# Environment passes through (LP_NUM_THREADS, taskset around the call, ...).
+# Environment passes through (LP_NUM_THREADS, taskset around the call, ...). COLD=1 first
+# drops the game's own files from the page cache (the program, the game folder, the
+# soundfont, the program's libraries) with posix_fadvise, leaving the rest of the cache be.
 set -u
 GAME=$(realpath "$1")
 BUILT=$(realpath "$2")
@@ -23,7 +25,10 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 DIR=$(mktemp -d /tmp/lumora-bench-XXXXXX)
 PID=""
 cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  if [ -n "$PID" ]; then
+    kill "$PID" 2>/dev/null
+    wait "$PID" 2>/dev/null  # it may still write its log while it ends
+  fi
   rm -rf "$DIR"
 }
 trap cleanup EXIT
@@ -38,6 +43,19 @@ done
 cd "$DIR"
 
 now() { python3 -c 'import time; print(f"{time.monotonic():.3f}")'; }
+if [ "${COLD:-0}" = 1 ]; then
+  { echo "$GAME"; find -L "$BUILT" -type f; ls /usr/share/sounds/sf2/*.sf2 2>/dev/null;
+    ldd "$GAME" | grep -o '/[^ ]*\.so[^ ]*'; } | python3 -c '
+import os, sys
+for path in sys.stdin.read().split():
+    try:
+        fd = os.open(path, os.O_RDONLY)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        os.close(fd)
+    except OSError:
+        pass
+'
+fi
 python3 "$HERE/screen_watch.py" 7 >watch.txt &
 WATCH=$!
 sleep 0.3

@@ -41,7 +41,8 @@ private:
 struct ScreenCase {
     std::string name;
     ScreenState screen;
-    int blocksType;  // for the play screens
+    int blocksType;            // for the play screens
+    bool dynamicBack = true;   // the option "btnDynamicBack": the drifting background
 };
 
 inline std::vector<ScreenCase> AllScreens() {
@@ -53,6 +54,8 @@ inline std::vector<ScreenCase> AllScreens() {
         cases.push_back({"busiest play, look " + std::to_string(look + 1), ScreenState::Playing, look});
     cases.push_back({"pause", ScreenState::Paused, 2});
     cases.push_back({"game over", ScreenState::GameOver, 2});
+    cases.push_back({"main menu, still background", ScreenState::MainMenu, 2, false});
+    cases.push_back({"busiest play, still background", ScreenState::Playing, 2, false});
     return cases;
 }
 
@@ -96,6 +99,7 @@ public:
         g.now = now;
         g.frameRate = 60;
         shell_->Options().blocksType = c.blocksType;
+        shell_->Options().dynamicBack = c.dynamicBack;
         shell_->Scene().SelectCellMeshes(c.blocksType);
         shell_->SetScreen(c.screen);
         if (c.screen == ScreenState::Playing || c.screen == ScreenState::Paused ||
