@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -157,4 +158,40 @@ TEST_F(SdlAudioTest, NoSoundDeviceRunsSilent) {
     midi.CloseMidi();
     FreeEffects();
     manager.FreeMusicManager();
+}
+
+namespace {
+
+int OpenDescriptors() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.path().filename() != "";
+    return n;
+}
+
+}  // namespace
+
+// The menu retries a failed sound on every hover. However often it does, a damaged file costs
+// no descriptor: the game keeps its room to save settings and scores.
+// Disabled until sounds reach the mixer from memory, read by the game's own checked reader:
+// SDL_mixer 2.6 keeps the file open for short files starting like Ogg or FLAC (one
+// descriptor a hover, 1000 after 1000 hovers, measured here). Enable it with that change.
+TEST_F(SdlAudioTest, DISABLED_AThousandHoversOverABrokenSoundLeaveNoDescriptorOpen) {
+    RecordTo("hover.raw");
+    // Short files of 0 to 11 bytes, some starting like other sound formats.
+    const std::string shortFiles[] = {"OggS", std::string("OggS\0\0\0\0", 8), "fLaC", std::string("fLaC\0\0\0", 7),
+                                      "RIFF", std::string("RIFF\0\0\0\0WAV", 11), ""};
+    for (const std::string& bytes : shortFiles) {
+        Put("Sound/menu_over.wav", bytes);
+        SdlAudioBackend audio;
+        COggManager manager;
+        ASSERT_TRUE(manager.InitSampleManager(audio));
+        manager.SetEffectsVolume(1.0f);
+        // One hover first, so whatever the device opens once is counted before.
+        manager.PlaySample(manager.FindOrLoadSample("Sound\\menu_over.wav"), false, 1.0f);
+        const int before = OpenDescriptors();
+        for (int hover = 0; hover < 1000; ++hover)
+            EXPECT_FALSE(manager.PlaySample(manager.FindOrLoadSample("Sound\\menu_over.wav"), false, 1.0f));
+        EXPECT_EQ(OpenDescriptors(), before) << bytes.size() << " bytes";
+        manager.FreeMusicManager();
+    }
 }
