@@ -21,5 +21,19 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
 fi
 
-cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in its own
+# build folder (no benchmarks: their timings mean nothing there). Leaks are reported except
+# the few inside the system's graphics and bus libraries listed in the suppressions file.
+# LUMORA_SKIP_SANITIZERS=1 leaves this out.
+if [ "${LUMORA_SKIP_SANITIZERS:-0}" != 1 ]; then
+  ASAN_BUILD=${ASAN_BUILD_DIR:-build-asan}
+  cmake -S . -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON \
+    -DLUMORA_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$ASAN_BUILD" -j"$(nproc)"
+  export ASAN_OPTIONS=detect_leaks=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  (cd "$ASAN_BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 900)
+fi

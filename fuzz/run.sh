@@ -27,8 +27,11 @@ trap 'rm -rf "$SCRATCH"' EXIT
 run_one() {
   local t=$1
   mkdir -p "$BUILD/corpus/$t" "$BUILD/findings/$t"
-  TMPDIR=$SCRATCH "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
-    -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$BUILD/findings/$t/" \
+  # No single allocation above 1 GB: the sanitizer refuses it before libFuzzer's malloc
+  # limit sees it, so an allocation the mesh importer tries in its own process ends that
+  # process as it would end in the game, not the fuzzer.
+  ASAN_OPTIONS=max_allocation_size_mb=1024 TMPDIR=$SCRATCH "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+    -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=30 -artifact_prefix="$BUILD/findings/$t/" \
     "$BUILD/corpus/$t" "fuzz/seeds/$t" >"$BUILD/fuzz-$t.log" 2>&1
   local rc=$?
   echo "$t: exit $rc, $(grep -E '^stat::number_of_executed_units' "$BUILD/fuzz-$t.log" | awk '{print $2}') executions"

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -357,4 +358,29 @@ TEST_F(SdlAudioTest, EverythingAtOnceStaysBelowFullScale) {
     RecordProperty("peak_db", std::to_string(20 * std::log10(peak / 32768.0)));
     EXPECT_GT(peak, 8000) << "the effects were heard";
     EXPECT_LT(peak, 31000) << "the mix reaches full scale";
+}
+
+// The menu retries a failed sound on every hover. However often it does, a damaged file costs
+// no descriptor: the game keeps its room to save settings and scores.
+// SDL_mixer 2.6 keeps the file open for short files starting like Ogg or FLAC (one
+// descriptor a hover, 1000 after 1000 hovers, when the mixer read such files itself).
+TEST_F(SdlAudioTest, AThousandHoversOverABrokenSoundLeaveNoDescriptorOpen) {
+    RecordTo("hover.raw");
+    // Short files of 0 to 11 bytes, some starting like other sound formats.
+    const std::string shortFiles[] = {"OggS", std::string("OggS\0\0\0\0", 8), "fLaC", std::string("fLaC\0\0\0", 7),
+                                      "RIFF", std::string("RIFF\0\0\0\0WAV", 11), ""};
+    for (const std::string& bytes : shortFiles) {
+        Put("Sound/menu_over.wav", bytes);
+        SdlAudioBackend audio;
+        COggManager manager;
+        ASSERT_TRUE(manager.InitSampleManager(audio));
+        manager.SetEffectsVolume(1.0f);
+        // One hover first, so whatever the device opens once is counted before.
+        manager.PlaySample(manager.FindOrLoadSample("Sound\\menu_over.wav"), false, 1.0f);
+        const int before = OpenDescriptors();
+        for (int hover = 0; hover < 1000; ++hover)
+            EXPECT_FALSE(manager.PlaySample(manager.FindOrLoadSample("Sound\\menu_over.wav"), false, 1.0f));
+        EXPECT_EQ(OpenDescriptors(), before) << bytes.size() << " bytes";
+        manager.FreeMusicManager();
+    }
 }
