@@ -102,6 +102,13 @@ public:
     void MessageBox(const std::string& title, const std::string& text) override;
 
 protected:
+    // Whether the buffer swap is trusted to wait for the display (the driver took the swap
+    // interval). The frame stops trusting it once swaps keep returning at once.
+    bool PacedBySwap() const { return m_vsync; }
+    void SetPacedBySwap(bool on) {
+        m_vsync = on;
+        m_quickSwaps = 0;
+    }
     // Settings read by Create.
     std::string m_windowTitle = "Lumora 2008";
     int m_clientWidth = 800;
@@ -141,6 +148,7 @@ private:
     bool m_destroyed = false;
     bool m_sdlStarted = false;
     bool m_vsync = false;
+    int m_quickSwaps = 0;  // swaps in a row that came back well before the display's interval
     int m_pauseCount = 0;
     uint32_t m_pauseStart = 0;
     uint32_t m_baseTime = 0;

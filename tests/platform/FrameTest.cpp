@@ -26,6 +26,8 @@ public:
     std::optional<uint32_t> scriptedMs;  // set: the application's clock reads this instead
 
     uint32_t TimeMs() const override { return scriptedMs ? *scriptedMs : CD3DApplication::TimeMs(); }
+    void TrustTheSwap() { SetPacedBySwap(true); }
+    bool SwapTrusted() const { return PacedBySwap(); }
 
     HRESULT_T OneTimeSceneInit() override {
         log.push_back(Window() ? "OneTimeSceneInit with window" : "OneTimeSceneInit");
@@ -120,6 +122,22 @@ TEST_F(FrameTest, CreatesTheWindowAndRunsHooksInOrderUntilAFrameFails) {
     // the display's rate, 60 Hz here).
     for (size_t i = 1; i < app.times.size(); ++i) EXPECT_GE(app.times[i], app.times[i - 1]);
     EXPECT_GE(ms, 100);
+}
+
+// A driver that takes the swap interval but returns from each swap at once must not make
+// the loop spin: the frames still keep the display's rate.
+TEST_F(FrameTest, FramesKeepTheirPaceWhenTheSwapDoesNotWait) {
+    ProbeApp app;
+    app.onFrame = [](ProbeApp&, int n) { return n < 20 ? kOk : kFail; };
+    ASSERT_EQ(app.Create(), kOk);
+    app.TrustTheSwap();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.Run(), 0);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(app.SwapTrusted());
+    // 19 intervals at the display's rate (60 Hz here), less the few quick frames it took to
+    // notice.
+    EXPECT_GE(ms, 200);
 }
 
 TEST_F(FrameTest, TakesOneWaitingMessagePerPassBeforeFramesAndEndsOnClose) {
