@@ -16,6 +16,14 @@ namespace {
 // ignored). False when no number starts the text.
 bool ParseInt(const char* text, int& out) { return std::sscanf(text, "%d", &out) == 1; }
 
+// A key of the glyph table: from the current language, or from the default language when
+// the current one has no glyph list (a missing section, or one without "SymbolList"), so
+// that its texts still show, untranslated, with the default metrics.
+const char* GlyphKey(const char* key) {
+    if (LanguageString("SymbolList")[0] != '\0') return LanguageString(key);
+    return LanguageStringFrom(kDefaultLanguage, key);
+}
+
 }  // namespace
 
 void CSpriteManager::LoadFont(const char* fileName) {
@@ -24,7 +32,7 @@ void CSpriteManager::LoadFont(const char* fileName) {
     char name[sizeof fontName_];
     std::snprintf(name, sizeof name, "%s", fileName);
 
-    std::snprintf(glyphList_.data(), glyphList_.size(), "%s", LanguageString("SymbolList"));
+    std::snprintf(glyphList_.data(), glyphList_.size(), "%s", GlyphKey("SymbolList"));
 
     fontTexture_ = GetTexture(name);
     std::memcpy(fontName_.data(), name, sizeof name);
@@ -33,9 +41,9 @@ void CSpriteManager::LoadFont(const char* fileName) {
     // count would leave glyphs without a cell to map to.
     int columns = 0, rows = 0;
     char value[256];
-    std::snprintf(value, sizeof value, "%s", LanguageString("SYMBOLS_IN_ROW"));
+    std::snprintf(value, sizeof value, "%s", GlyphKey("SYMBOLS_IN_ROW"));
     const bool haveColumns = ParseInt(value, columns);
-    std::snprintf(value, sizeof value, "%s", LanguageString("SYMBOLS_IN_COL"));
+    std::snprintf(value, sizeof value, "%s", GlyphKey("SYMBOLS_IN_COL"));
     const bool haveRows = ParseInt(value, rows);
     if (haveColumns && haveRows && columns > 0 && rows > 0) {
         columns_ = columns;
@@ -48,6 +56,15 @@ void CSpriteManager::LoadFont(const char* fileName) {
     }
 }
 
+void CSpriteManager::ReloadFontMetrics() {
+    widths_.fill(0.0f);
+    widthsLoaded_ = false;
+    if (fontName_[0] == '\0') return;  // read at the first LoadFont, as always
+    char name[sizeof fontName_];
+    std::memcpy(name, fontName_.data(), sizeof name);
+    LoadFont(name);
+}
+
 // The width rows are "Line01_Width" .. "Line09_Width", then "Line10_Width" on: comma-separated
 // advances in sixteenths of a cell, empty fields skipped.
 void CSpriteManager::ReadGlyphWidths() {
@@ -57,7 +74,7 @@ void CSpriteManager::ReadGlyphWidths() {
         char key[32];
         std::snprintf(key, sizeof key, row < 10 ? "Line0%d_Width" : "Line%d_Width", row);
         char value[256];
-        std::snprintf(value, sizeof value, "%s", LanguageString(key));
+        std::snprintf(value, sizeof value, "%s", GlyphKey(key));
 
         int field = 0;
         char* cursor = value;

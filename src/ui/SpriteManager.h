@@ -69,6 +69,9 @@ public:
     // Makes the file the current font: re-reads the glyph list and the grid size from the
     // language file; the glyph widths are read once per manager, at the first call.
     void LoadFont(const char* fileName);
+    // Reads the glyph table again, widths included, for the current font: what a change of
+    // the current language needs, since the widths are otherwise read only once.
+    void ReloadFontMetrics();
     // Position of the character's first occurrence in the glyph list, or -1.
     int GetGlyphIndex(char c) const;
     // The file name last given to LoadFont.
