@@ -116,6 +116,7 @@ private:
     bool PlayingStep(const WinMessage& msg, int x, int y);
     const char* Ask(CMenu& menu, const WinMessage& msg, int x, int y);
     void NextBlocksType();
+    void NextLanguage();
 
     AppMenus menus_;
     CScores& scores_;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "AssetTestKit.h"
 #include "common/ScratchFolder.h"
@@ -83,41 +86,76 @@ TEST_F(GameIniTest, DefaultConfigTurnsSoundMusicAndMovingBackgroundOnWindowed) {
     EXPECT_STREQ(name, "ENGLISH");
 }
 
-TEST_F(GameIniTest, LanguageHoldsTheFontTableAndALoadingPicture) {
-    char v[255];
-    ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", "SymbolList", v));
-    const std::string symbols = v;
-    EXPECT_EQ(symbols.size(), 128u);
-    EXPECT_NE(symbols.find('A'), std::string::npos);
-    EXPECT_NE(symbols.find(' '), std::string::npos);
-    for (size_t i = 0; i < symbols.size(); ++i)
-        EXPECT_EQ(symbols.find(symbols[i]), i) << "character " << i << " occurs twice";
-    ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", "SYMBOLS_IN_ROW", v));
-    EXPECT_STREQ(v, "16");
-    ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", "SYMBOLS_IN_COL", v));
-    EXPECT_STREQ(v, "8");
-    for (int row = 1; row <= 8; ++row) {
-        char key[32];
-        std::snprintf(key, sizeof key, "Line%02d_Width", row);
-        ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", key, v)) << key;
-        std::stringstream fields(v);
+// Every language holds the glyph table of the one font image in its own code page, and names
+// a loading picture of its own.
+TEST_F(GameIniTest, EveryLanguageHoldsTheFontTableAndALoadingPicture) {
+    const std::vector<std::string> languages = IniSectionNames("language.ini");
+    ASSERT_GE(languages.size(), 6u);
+    EXPECT_EQ(languages[0], "ENGLISH");
+    size_t cells = 0;  // cells with a glyph: the longest glyph list
+    std::map<std::string, std::string> rowsOf;
+    std::set<std::string> pictures;
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        const char* section = language.c_str();
+        char v[255];
+        ASSERT_TRUE(IniReadString("language.ini", section, "SymbolList", v));
+        const std::string symbols = v;
+        cells = std::max(cells, symbols.size());
+        EXPECT_NE(symbols.find('A'), std::string::npos);
+        EXPECT_EQ(symbols.find(' '), 94u);
+        // A character occurs once, but for the blanks that stand in for the cells of the
+        // other code page.
+        for (size_t i = 0; i < symbols.size(); ++i)
+            if (symbols[i] != ' ') {
+                EXPECT_EQ(symbols.find(symbols[i]), i) << "character " << i << " occurs twice";
+            }
+        ASSERT_TRUE(IniReadString("language.ini", section, "SYMBOLS_IN_ROW", v));
+        EXPECT_STREQ(v, "16");
+        ASSERT_TRUE(IniReadString("language.ini", section, "SYMBOLS_IN_COL", v));
+        EXPECT_STREQ(v, "16");
+        std::string rows;
+        for (int row = 1; row <= 16; ++row) {
+            char key[32];
+            std::snprintf(key, sizeof key, "Line%02d_Width", row);
+            ASSERT_TRUE(IniReadString("language.ini", section, key, v)) << key;
+            rows += std::string(v) + "\n";
+        }
+        rowsOf[language] = rows;
+
+        // The loading screen shows a Windows bitmap of its own named by "Loading...".
+        ASSERT_TRUE(IniReadString("language.ini", section, "Loading...", v));
+        const std::string picture = v;
+        EXPECT_NE(picture.find(".bmp"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(ResolveGamePath(picture))) << picture;
+        EXPECT_TRUE(pictures.insert(picture).second) << picture << " is named twice";
+    }
+    // One image: every language has the same widths. A cell with a glyph advances by more
+    // than a sixteenth and at most a cell, the cells after the last glyph by nothing.
+    std::stringstream fields(rowsOf["ENGLISH"]);
+    std::string line;
+    size_t cell = 0;
+    while (std::getline(fields, line)) {
+        std::stringstream row(line);
         std::string f;
         int n = 0;
-        while (std::getline(fields, f, ',')) {
+        while (std::getline(row, f, ',')) {
             char* end = nullptr;
             float w = std::strtof(f.c_str(), &end);
-            EXPECT_TRUE(end && *end == '\0') << key << " field " << n << " '" << f << "'";
-            EXPECT_GT(w, 1.0f) << key << " field " << n;
-            EXPECT_LE(w, 16.0f) << key << " field " << n;
+            EXPECT_TRUE(end && *end == '\0') << "cell " << cell << " '" << f << "'";
+            if (cell < cells) {
+                EXPECT_GT(w, 1.0f) << "cell " << cell;
+                EXPECT_LE(w, 16.0f) << "cell " << cell;
+            } else {
+                EXPECT_EQ(w, 0.0f) << "cell " << cell;
+            }
             ++n;
+            ++cell;
         }
-        EXPECT_EQ(n, 16) << key;
+        EXPECT_EQ(n, 16) << line;
     }
-    // The loading screen shows a Windows bitmap named by "Loading...".
-    ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", "Loading...", v));
-    const std::string picture = v;
-    EXPECT_NE(picture.find(".bmp"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(ResolveGamePath(picture))) << picture;
+    EXPECT_EQ(cell, 256u);
+    for (const auto& [language, rows] : rowsOf) EXPECT_EQ(rows, rowsOf["ENGLISH"]) << language;
 }
 
 TEST_F(GameIniTest, EverySoundEventNamesExistingFiles) {
