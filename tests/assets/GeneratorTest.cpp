@@ -2,6 +2,8 @@
 // game names, with the INI files saying what the game expects of them.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,6 +158,45 @@ TEST_F(GameIniTest, EveryLanguageHoldsTheFontTableAndALoadingPicture) {
     }
     EXPECT_EQ(cell, 256u);
     for (const auto& [language, rows] : rowsOf) EXPECT_EQ(rows, rowsOf["ENGLISH"]) << language;
+}
+
+// The code point of a byte in a code page, by the C library's converter; 0 when the page
+// has none.
+char32_t CodePointOf(const std::string& page, char byte) {
+    iconv_t cd = iconv_open("UTF-32LE", page.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    char in[1] = {byte};
+    unsigned char out[4] = {};
+    char* inPtr = in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = 4;
+    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && outLeft == 0;
+    iconv_close(cd);
+    return ok ? static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24)) : 0;
+}
+
+// One font image serves every language: a cell shows one character whatever the code page,
+// so two languages put a character in the same cell exactly when it is the same character.
+TEST_F(GameIniTest, EveryLanguageDrawsACharacterFromTheSameCell) {
+    std::map<int, std::pair<char32_t, std::string>> cellShows;  // cell -> code point, language
+    std::map<char32_t, int> cellOf;
+    for (const std::string& language : IniSectionNames("language.ini")) {
+        char v[255];
+        const std::string page =
+            IniReadString("language.ini", language.c_str(), "CodePage", v) ? v : "WINDOWS-1252";
+        ASSERT_TRUE(IniReadString("language.ini", language.c_str(), "SymbolList", v));
+        const std::string symbols = v;
+        for (int i = 0; i < static_cast<int>(symbols.size()); ++i) {
+            if (symbols[i] == ' ' && i != 94) continue;  // a stand-in for another page's cell
+            const char32_t c = CodePointOf(page, symbols[i]);
+            ASSERT_NE(c, 0u) << language << " cell " << i;
+            auto [shown, fresh] = cellShows.try_emplace(i, c, language);
+            EXPECT_EQ(shown->second.first, c) << "cell " << i << ": " << language << " and " << shown->second.second;
+            auto [cell, first] = cellOf.try_emplace(c, i);
+            EXPECT_EQ(cell->second, i) << language << " U+" << std::hex << static_cast<unsigned>(c);
+        }
+    }
+    EXPECT_EQ(cellShows.size(), 231u);
 }
 
 TEST_F(GameIniTest, EverySoundEventNamesExistingFiles) {
