@@ -72,7 +72,7 @@ protected:
     void TearDown() override { SetGameFolder(""); }
 };
 
-TEST_F(GameIniTest, DefaultConfigTurnsSoundMusicAndMovingBackgroundOnWindowed) {
+TEST_F(GameIniTest, DefaultConfigTurnsSoundMusicAndMovingBackgroundOnWindowedAndLeavesTheLanguageOpen) {
     struct Case {
         const char* key;
         int value;
@@ -83,9 +83,9 @@ TEST_F(GameIniTest, DefaultConfigTurnsSoundMusicAndMovingBackgroundOnWindowed) {
         EXPECT_TRUE(ReadConfigInt("OPTIONS", c.key, v)) << c.key;
         EXPECT_EQ(v, c.value) << c.key;
     }
+    // No language: the first start takes the desktop's.
     char name[255];
-    EXPECT_TRUE(ReadConfigString("LANGUAGE", "Name", name));
-    EXPECT_STREQ(name, "ENGLISH");
+    EXPECT_FALSE(ReadConfigString("LANGUAGE", "Name", name));
 }
 
 // Every language holds the glyph table of the one font image in its own code page, and names

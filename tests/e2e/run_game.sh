@@ -82,7 +82,8 @@ option_value() {  # key of section OPTIONS in config.ini
 
 cd "$DIR"
 start_game() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
+  # A desktop without a language of its own, so the first start takes ENGLISH.
+  env -u LC_ALL -u LC_MESSAGES LANG=C SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
   PID=$!
   WID=""
   for _ in $(seq 150); do
