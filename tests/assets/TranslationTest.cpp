@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,14 @@ protected:
             device_.SetTextureSizeForPath(font, w, h);
         }
         for (int i = 0; i < 6; ++i) ASSERT_TRUE(menus_[i].Load(kMenuFiles[i].c_str())) << kMenuFiles[i];
+        // Every menu file of the folder, the six the screens above show and any other.
+        for (const std::string& f : FilesUnder(copy_->Dir()))
+            if (f.rfind("menu-", 0) == 0 && f.size() > 4 && f.compare(f.size() - 4, 4, ".xml") == 0) {
+                allMenus_.push_back(std::make_unique<CMenu>());
+                ASSERT_TRUE(allMenus_.back()->Load(f.c_str())) << f;
+                allMenuFiles_.push_back(f);
+            }
+        ASSERT_GE(allMenus_.size(), 6u);
         sprites_.Initialize(&platform_, &device_);
         sprites_.LoadFont("Graphics\\font01.tga");
         languages_ = IniSectionNames("language.ini");
@@ -89,13 +98,14 @@ protected:
         sprites_.ReloadFontMetrics();
     }
 
-    // Every text a menu file shows: labels, texts and edit contents, less pictures.
+    // Every text the menu files show: labels, texts and edit contents, less pictures.
     std::vector<std::string> MenuTexts() const {
         std::vector<std::string> keys;
         auto add = [&](const char* t) {
             if (t[0] != '\0' && !NamesImage(t)) keys.push_back(t);
         };
-        for (const CMenu& m : menus_) {
+        for (const auto& menu : allMenus_) {
+            const CMenu& m = *menu;
             for (unsigned i = 0; i < m.ButtonCount(); ++i) add(m.Button(i).text);
             for (unsigned i = 0; i < m.TextCount(); ++i) add(m.Text(i).text);
             for (unsigned i = 0; i < m.EditCount(); ++i) add(m.Edit(i).text);
@@ -108,6 +118,8 @@ protected:
     RecordingDevice device_;
     CSpriteManager sprites_;
     CMenu menus_[6];  // in the order of kMenuFiles
+    std::vector<std::unique_ptr<CMenu>> allMenus_;  // every menu-*.xml, by name
+    std::vector<std::string> allMenuFiles_;
     std::vector<std::string> languages_;
 };
 std::optional<lumoratest::ScratchFolder> Languages::copy_;
@@ -325,6 +337,19 @@ protected:
         }
     }
 };
+
+TEST_F(Layout, EveryMenuFitsItsItemsInEveryLanguage) {
+    for (const std::string& language : languages_) {
+        Use(language);
+        for (size_t i = 0; i < allMenus_.size(); ++i) {
+            std::vector<Item> items;
+            MenuItems(*allMenus_[i], allMenuFiles_[i], items);
+            device_.ClearLog();
+            allMenus_[i]->Draw(sprites_);
+            Check(language + " " + allMenuFiles_[i], items);
+        }
+    }
+}
 
 TEST_F(Layout, EveryStringOfEveryScreenFitsItsItemInEveryLanguage) {
     SceneRenderer scene([](const std::string&, MeshFile&) { return false; });

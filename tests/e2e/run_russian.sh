@@ -89,10 +89,23 @@ stop_game() {
   PID=""
 }
 
-# The New Game button's middle (the label), window pixels 280..520 x 232..272.
+xy() {  # pixel centre of the first button with that action in a menu file
+  python3 - "$DIR/$1" "$2" <<'PY'
+import sys, xml.etree.ElementTree as ET
+for b in ET.parse(sys.argv[1]).getroot().findall("Button"):
+    if b.get("action") == sys.argv[2]:
+        print(int(float(b.get("xc")) * 800), int(float(b.get("yc")) * 600)); sys.exit(0)
+sys.exit(1)
+PY
+}
+
+# The middle of the New Game button (its label), 240 x 40 window pixels.
 shot_label() {
+  local pos x y
+  pos=$(xy menu-main.xml procNewGame) || fail "no New Game button in menu-main.xml"
+  read -r x y <<<"$pos"
   import -window "$WID" "$1.png" 2>/dev/null || fail "no screenshot"
-  convert "$1.png" -crop 240x40+280+232 +repage "$1-label.png" || fail "no crop"
+  convert "$1.png" -crop "240x40+$((x - 120))+$((y - 20))" +repage "$1-label.png" || fail "no crop"
 }
 
 make_folder "$ROOT/en1"
@@ -119,15 +132,6 @@ echo "New Game label pixels: English vs English $same, English vs Russian $chang
 
 # A game ended at once from the pause menu enters the table with its score; the name is
 # typed in Cyrillic and stored in Windows-1251.
-xy() {  # pixel centre of the first button with that action in a menu file
-  python3 - "$DIR/$1" "$2" <<'PY'
-import sys, xml.etree.ElementTree as ET
-for b in ET.parse(sys.argv[1]).getroot().findall("Button"):
-    if b.get("action") == sys.argv[2]:
-        print(int(float(b.get("xc")) * 800), int(float(b.get("yc")) * 600)); sys.exit(0)
-sys.exit(1)
-PY
-}
 click() {
   local pos
   pos=$(xy "$1" "$2") || fail "no button with action $2 in $1"
