@@ -107,6 +107,7 @@ private:
     std::array<char, 255> glyphList_{};
     std::array<float, kWidthCells> widths_{};
     bool widthsLoaded_ = false;
+    bool defaultGlyphTable_ = false;  // the language has none: the default language's is used
     // The grid of cells in a font image, shared by every font.
     int columns_ = 16;
     int rows_ = 8;
