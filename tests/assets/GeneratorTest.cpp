@@ -45,6 +45,31 @@ TEST(Generator, MakesTheSameBytesOnEveryRun) {
     }
 }
 
+// A language file the game could not show stops the generator, naming the section: a text
+// with a character its code page lacks, a code page the font has no glyphs for, a loading
+// caption without a picture of its own.
+TEST(Generator, RefusesTextsItsFontCannotShow) {
+    using lumoratest::ScratchFolder;
+    const struct {
+        const char* section;
+        const char* message;
+    } cases[] = {
+        {"[DEUTSCH]\nNew Game=\xD0\x9D\xD0\xBE\xD0\xB2\n", "[DEUTSCH]: a character of WINDOWS-1252"},
+        {"[GREEK]\nCodePage=WINDOWS-1253\n", "[GREEK]: no glyphs for the code page WINDOWS-1253"},
+        {"[DEUTSCH]\nLoadingCaption=Wird geladen...\nLoading...=laden.txt\n", "[DEUTSCH]: LoadingCaption"},
+    };
+    for (const auto& c : cases) {
+        const ScratchFolder data("assets-data", ScratchFolder::Role::Plain);
+        const ScratchFolder out("assets", ScratchFolder::Role::Plain);
+        data.Write("language.ini", std::string("[ENGLISH]\nLoading...=Graphics\\loading.bmp\n") + c.section);
+        const std::string cmd = std::string("'") + LUMORA_TEST_GENERATOR + "' '" + out.Dir() + "' '" + data.Dir() +
+                                "' '" + LUMORA_TEST_FONT + "' > /dev/null 2> '" + data.PathOf("err.txt") + "'";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << c.section;
+        EXPECT_NE(data.Read("err.txt").find(c.message), std::string::npos) << data.Read("err.txt");
+        EXPECT_FALSE(out.Exists("language.ini")) << c.section;
+    }
+}
+
 TEST(GameFolder, HoldsEveryFileTheGameNames) {
     std::vector<std::string> names = {
         "Graphics\\glass.x",          "Graphics\\bonus.x",          "Graphics\\bonus2.x",
