@@ -65,7 +65,8 @@ start_game() {  # folder, locale
   PID=$!
   WID=""
   for _ in $(seq 150); do
-    WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+    # This game's window, not one of a game that is still closing.
+    WID=$(xdotool search --pid "$PID" --name '^Lumora 2008$' 2>/dev/null | head -1)
     [ -n "$WID" ] && break
     kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
     sleep 0.2
