@@ -21,6 +21,11 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
 fi
 
+# The game takes the desktop's language on a first start: the tests run on a desktop without
+# one, so the games they start speak English unless a test asks for another language.
+unset LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
+
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in its own

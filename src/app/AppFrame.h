@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "system/PlatformServices.h"
 #include "system/WinMessage.h"
@@ -24,6 +25,10 @@ public:
     virtual void CloseWindow() = 0;
     // The frame's own handling of a message, after the game has seen it.
     virtual intptr_t FrameMsgProc(const WinMessage& msg) = 0;
+
+    // The single-byte code page typed characters reach the game in (an iconv name such as
+    // "WINDOWS-1251"): the current language's, so a name is typed in its letters.
+    virtual void SetTypingCodePage(const std::string& codePage) = 0;
 
     // The device of the current device-object generation (null before the first one).
     virtual RenderDevice* FrameDevice() = 0;

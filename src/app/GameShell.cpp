@@ -11,6 +11,7 @@
 #include "app/PlayUrl.h"
 #include "files/Config.h"
 #include "files/GamePath.h"
+#include "files/Ini.h"
 #include "files/Language.h"
 #include "files/Log.h"
 #include "files/Scores.h"
@@ -83,6 +84,7 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     screen_ = ScreenState::MainMenu;
 
     InitLanguageFromConfig();
+    frame_.SetTypingCodePage(LanguageCodePage());
 
     if (!scores_.LoadScores()) scores_.SaveScores();
 
@@ -410,6 +412,8 @@ void GameShell::OptionsStep(const WinMessage& msg, int x, int y) {
         options_.dynamicBack = options.IsChecked("btnDynamicBack");
     } else if (Is(action, "procBlocksType")) {
         NextBlocksType();
+    } else if (Is(action, "procLanguage")) {
+        NextLanguage();
     } else if (Is(action, "procClose")) {
         screen_ = ScreenState::MainMenu;
     }
@@ -423,6 +427,25 @@ void GameShell::NextBlocksType() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", options_.blocksType);
     WriteConfigString("OPTIONS", "btnBlocksType", text);
+}
+
+// The next section of language.ini after the current language (the first one when the
+// current language has none), shown from the next frame on: texts are looked up as they are
+// drawn, the glyph table is read again, and names are typed in the new language's letters.
+void GameShell::NextLanguage() {
+    const std::vector<std::string> languages = IniSectionNames("language.ini");
+    if (languages.empty()) return;
+    const std::string current = ini::FoldCase(GetLanguageName());
+    size_t next = 0;
+    for (size_t i = 0; i < languages.size(); ++i)
+        if (ini::FoldCase(languages[i]) == current) {
+            next = (i + 1) % languages.size();
+            break;
+        }
+    SetLanguageName(languages[next].c_str());
+    WriteConfigString("LANGUAGE", "Name", GetLanguageName());
+    sprites_.ReloadFontMetrics();
+    frame_.SetTypingCodePage(LanguageCodePage());
 }
 
 void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {

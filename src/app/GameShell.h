@@ -117,6 +117,7 @@ private:
     static float ConfiguredEffectsVolume();
     static float ConfiguredMusicVolume();
     void NextBlocksType();
+    void NextLanguage();
 
     AppMenus menus_;
     std::unique_ptr<CMenu> help_;  // the "How to Play" screen's menu

@@ -40,6 +40,7 @@ public:
     void SendCommand(uint32_t command) override;
     void CloseWindow() override;
     intptr_t FrameMsgProc(const WinMessage& msg) override;
+    void SetTypingCodePage(const std::string& codePage) override { SetCodePage(codePage); }
     RenderDevice* FrameDevice() override { return Device(); }
     PlatformServices& Platform() override { return *this; }
     void PresentNow() override;

@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "files/Config.h"
 #include "files/GamePath.h"
@@ -17,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kDefaultLanguage = "ENGLISH";
+constexpr const char* kDefaultCodePage = "WINDOWS-1252";
 
 // What a file looked like on disk when it was read; a difference means it changed.
 struct FileStamp {
@@ -126,6 +129,53 @@ LanguageState& State() {
     return *state;
 }
 
+// Key names ignore letter case and the blanks around them, as in the file.
+const char* LookUp(LanguageCache& cache, const ini::KeyTable* keys, const char* key) {
+    if (!keys || !key) return "";
+    const char* begin = key;
+    const char* end = key + std::strlen(key);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    while (begin < end && blank(*begin)) ++begin;
+    while (end > begin && blank(end[-1])) --end;
+    std::string& folded = cache.foldedKey;
+    folded.assign(begin, end);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+
+    auto it = keys->find(folded);
+    if (it == keys->end() || it->second.empty()) return "";
+    const std::string& value = it->second;
+    cache.result.assign(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue);
+    return cache.result.c_str();
+}
+
+// "ru_RU.UTF-8@variant" -> "ru" and "ru_RU", lower case; empty for "C" and "POSIX", which
+// name no language.
+void SplitLocale(std::string_view locale, std::string& language, std::string& territory) {
+    language.clear();
+    territory.clear();
+    const size_t cut = locale.find_first_of(".@");
+    std::string name = ini::FoldCase(locale.substr(0, cut));
+    if (name == "c" || name == "posix") return;
+    const size_t underscore = name.find('_');
+    language = name.substr(0, underscore);
+    if (underscore != std::string::npos) territory = name;
+}
+
+bool ListsLocale(std::string_view list, const std::string& language, const std::string& territory) {
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        std::string_view entry = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) entry.remove_prefix(1);
+        while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) entry.remove_suffix(1);
+        if (entry.empty()) continue;
+        const std::string folded = ini::FoldCase(entry);
+        if (folded == language || (!territory.empty() && folded == territory)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void SetLanguageName(const char* name) {
@@ -143,10 +193,34 @@ void SetLanguageClock(uint64_t (*nowMs)()) {
     State().cache.valid = false;
 }
 
+std::string ChooseLanguageForLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* locale = nullptr;
+    for (const char* value : {lcAll, lcMessages, lang})
+        if (value != nullptr && value[0] != '\0') {
+            locale = value;
+            break;
+        }
+    if (locale == nullptr) return kDefaultLanguage;
+    std::string language, territory;
+    SplitLocale(locale, language, territory);
+    if (language.empty()) return kDefaultLanguage;
+    // A territory named exactly wins over a section that lists the language alone.
+    std::string byLanguage;
+    for (const std::string& section : IniSectionNames(lumora::kLanguageFile)) {
+        std::string list;
+        if (!IniReadValue(lumora::kLanguageFile, section.c_str(), "Locale", list)) continue;
+        if (!territory.empty() && ListsLocale(list, "", territory)) return section;
+        if (byLanguage.empty() && ListsLocale(list, language, "")) byLanguage = section;
+    }
+    return byLanguage.empty() ? std::string(kDefaultLanguage) : byLanguage;
+}
+
 void InitLanguageFromConfig() {
     char name[kIniMaxValue + 1];
     if (!ReadConfigString("LANGUAGE", "Name", name)) {
-        std::strcpy(name, kDefaultLanguage);
+        const std::string chosen =
+            ChooseLanguageForLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+        std::snprintf(name, sizeof name, "%s", chosen.c_str());
         WriteConfigString("LANGUAGE", "Name", name);
     }
     SetLanguageName(name);
@@ -161,22 +235,18 @@ const char* LanguageString(const char* key) {
     }
     if (!key) return "";
     if (!cache.Fresh()) cache.Reload();
-    if (!cache.keys) return "";
+    return LookUp(cache, cache.keys, key);
+}
 
-    // Key names ignore letter case and the blanks around them, as in the file.
-    const char* begin = key;
-    const char* end = key + std::strlen(key);
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-    while (begin < end && blank(*begin)) ++begin;
-    while (end > begin && blank(end[-1])) --end;
-    std::string& folded = cache.foldedKey;
-    folded.assign(begin, end);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+const char* LanguageStringFrom(const char* language, const char* key) {
+    if (!language || language[0] == '\0' || !key) return "";
+    LanguageCache& cache = State().cache;
+    if (!cache.Fresh()) cache.Reload();
+    auto it = cache.sections.find(ini::FoldCase(language));
+    return LookUp(cache, it == cache.sections.end() ? nullptr : &it->second, key);
+}
 
-    auto it = cache.keys->find(folded);
-    if (it == cache.keys->end() || it->second.empty()) return "";
-    const std::string& value = it->second;
-    cache.result.assign(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue);
-    return cache.result.c_str();
+std::string LanguageCodePage() {
+    const char* page = LanguageString("CodePage");
+    return page[0] != '\0' ? std::string(page) : std::string(kDefaultCodePage);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Sets the current language (the section of language.ini to use), at most 254 characters.
 void SetLanguageName(const char* name);
@@ -10,9 +11,24 @@ void SetLanguageName(const char* name);
 // The current language name ("" until set).
 const char* GetLanguageName();
 
-// Reads "LANGUAGE"/"Name" from config.ini; when absent, the language becomes "ENGLISH" and
-// that is written back to config.ini. Makes the result the current language.
+// The language the game starts in when none is set: "ENGLISH".
+inline constexpr const char* kDefaultLanguage = "ENGLISH";
+
+// Reads "LANGUAGE"/"Name" from config.ini; when absent, the language becomes the one of the
+// desktop's locale (ChooseLanguageForLocale with LC_ALL, LC_MESSAGES and LANG) and that is
+// written back to config.ini. Makes the result the current language.
 void InitLanguageFromConfig();
+
+// The section of language.ini for a locale: the first of the three values that is set and
+// not empty names the locale, as the C library takes them ("ru_RU.UTF-8", "de_AT@euro",
+// "fr"); the section whose "Locale" key lists its language ("ru") or its language and
+// territory ("pt_BR"), comma-separated and ignoring letter case, is chosen. "ENGLISH" when
+// no value is set or no section lists the locale. Arguments may be null.
+std::string ChooseLanguageForLocale(const char* lcAll, const char* lcMessages, const char* lang);
+
+// The single-byte code page the current language's texts are written in, from its
+// "CodePage" key (an iconv name such as "WINDOWS-1251"); "WINDOWS-1252" when it has none.
+std::string LanguageCodePage();
 
 // The text of key in the current language, "" when the file, the section or the key is
 // missing or the value is empty. With no language set it logs
@@ -26,3 +42,6 @@ constexpr int kLanguageCheckMs = 500;
 // The clock, in milliseconds from any start, that spaces the looks at the disk; nullptr puts
 // back the steady clock. Forgets the parse, so the next lookup reads the file.
 void SetLanguageClock(uint64_t (*nowMs)());
+// The same lookup in the section of another language (the current one stays as it is);
+// shares LanguageString's buffer. "" for a null or empty language.
+const char* LanguageStringFrom(const char* language, const char* key);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "files/Language.h"
 #include "files/Scores.h"
 #include "system/PlatformServices.h"
 #include "system/WinMessage.h"
@@ -48,6 +49,12 @@ const char* GameName(int gameIndex) {
                                          "Color Blocks (no bonus)", "Color Blocks",
                                          "Rotated Color Blocks (no bonus)", "Rotated Color Blocks"};
     return (gameIndex >= 0 && gameIndex < 6) ? names[gameIndex] : "";
+}
+
+std::vector<std::string> FrameTexts() {
+    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, GetLanguageName()};
+    for (int i = 0; i < 6; ++i) texts.push_back(GameName(i));
+    return texts;
 }
 
 float BannerSize(float e, float g, float s) {
@@ -128,14 +135,17 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
         SetSceneLight(device, kSceneLight);
         if (g.levelAnim != 1.0f)
             sprites.DrawString(0.5f, 0.5f, BannerSize(g.levelAnim, 0.5f, 0.25f), kOpaqueWhite,
-                               CSpriteManager::AlignCentre, "Level Up");
+                               CSpriteManager::AlignCentre, kLevelUpBanner);
     }
     if (screen == ScreenState::Paused) DrawMenu(frame.menus.pause, sprites);
     if (screen == ScreenState::GameOver)
         sprites.DrawString(0.5f, 0.5f, BannerSize(g.now - g.gameOverTime, 1.0f, 0.5f), kOpaqueWhite,
-                           CSpriteManager::AlignCentre, "Game Over");
+                           CSpriteManager::AlignCentre, kGameOverBanner);
     if (screen == ScreenState::Options) {
         DrawMenu(frame.menus.options, sprites);
+        // The current language by its own name: its section translates its name.
+        if (frame.menus.options && frame.menus.options->HasText("txtLanguage"))
+            DrawAtText(sprites, frame.menus.options, "txtLanguage", kHudTextSize, GetLanguageName());
         char type[16];
         std::snprintf(type, sizeof type, "%d", EffectiveBlocksType(frame.blocksType) + 1);
         DrawAtText(sprites, frame.menus.options, "txtBlocksType", kHudTextSize, type);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/GameState.h"
 #include "render/MeshRegistry.h"
@@ -113,6 +114,15 @@ private:
 // Captions of the six games by gameIndex on the high-score screen ("" for the games
 // without bonus cells and for an index outside 0..5).
 const char* GameName(int gameIndex);
+
+// The banners over the glass.
+inline constexpr const char* kLevelUpBanner = "Level Up";
+inline constexpr const char* kGameOverBanner = "Game Over";
+
+// Every text the frame composition draws besides the menus' own, as language keys: the
+// banners, the six games' captions and the current language's name (which its section
+// translates into the language's own name); numbers are left out.
+std::vector<std::string> FrameTexts();
 
 // Text height (client fraction) of a banner e seconds into it: grows from 0 to 0.3 over
 // g, shrinks to 0.2 over s, then stays at 0.2.

@@ -16,6 +16,13 @@ namespace {
 // ignored). False when no number starts the text.
 bool ParseInt(const char* text, int& out) { return std::sscanf(text, "%d", &out) == 1; }
 
+// A key of the glyph table: from the current language, or from the default language when
+// the current one has no glyph list (a missing section, or one without "SymbolList"), so
+// that its texts still show, untranslated, with the default metrics.
+const char* GlyphKey(bool defaultTable, const char* key) {
+    return defaultTable ? LanguageStringFrom(kDefaultLanguage, key) : LanguageString(key);
+}
+
 }  // namespace
 
 void CSpriteManager::LoadFont(const char* fileName) {
@@ -24,7 +31,10 @@ void CSpriteManager::LoadFont(const char* fileName) {
     char name[sizeof fontName_];
     std::snprintf(name, sizeof name, "%s", fileName);
 
-    std::snprintf(glyphList_.data(), glyphList_.size(), "%s", LanguageString("SymbolList"));
+    const char* list = LanguageString("SymbolList");
+    defaultGlyphTable_ = list[0] == '\0';
+    if (defaultGlyphTable_) list = GlyphKey(true, "SymbolList");
+    std::snprintf(glyphList_.data(), glyphList_.size(), "%s", list);
 
     fontTexture_ = GetTexture(name);
     std::memcpy(fontName_.data(), name, sizeof name);
@@ -33,9 +43,9 @@ void CSpriteManager::LoadFont(const char* fileName) {
     // count would leave glyphs without a cell to map to.
     int columns = 0, rows = 0;
     char value[256];
-    std::snprintf(value, sizeof value, "%s", LanguageString("SYMBOLS_IN_ROW"));
+    std::snprintf(value, sizeof value, "%s", GlyphKey(defaultGlyphTable_, "SYMBOLS_IN_ROW"));
     const bool haveColumns = ParseInt(value, columns);
-    std::snprintf(value, sizeof value, "%s", LanguageString("SYMBOLS_IN_COL"));
+    std::snprintf(value, sizeof value, "%s", GlyphKey(defaultGlyphTable_, "SYMBOLS_IN_COL"));
     const bool haveRows = ParseInt(value, rows);
     if (haveColumns && haveRows && columns > 0 && rows > 0) {
         columns_ = columns;
@@ -48,6 +58,15 @@ void CSpriteManager::LoadFont(const char* fileName) {
     }
 }
 
+void CSpriteManager::ReloadFontMetrics() {
+    widths_.fill(0.0f);
+    widthsLoaded_ = false;
+    if (fontName_[0] == '\0') return;  // read at the first LoadFont, as always
+    char name[sizeof fontName_];
+    std::memcpy(name, fontName_.data(), sizeof name);
+    LoadFont(name);
+}
+
 // The width rows are "Line01_Width" .. "Line09_Width", then "Line10_Width" on: comma-separated
 // advances in sixteenths of a cell, empty fields skipped.
 void CSpriteManager::ReadGlyphWidths() {
@@ -57,7 +76,7 @@ void CSpriteManager::ReadGlyphWidths() {
         char key[32];
         std::snprintf(key, sizeof key, row < 10 ? "Line0%d_Width" : "Line%d_Width", row);
         char value[256];
-        std::snprintf(value, sizeof value, "%s", LanguageString(key));
+        std::snprintf(value, sizeof value, "%s", GlyphKey(defaultGlyphTable_, key));
 
         int field = 0;
         char* cursor = value;

@@ -107,6 +107,8 @@ const MenuText* CMenu::FindText(const char* name) const {
     return nullptr;
 }
 
+bool CMenu::HasText(const char* name) const { return FindText(name) != nullptr; }
+
 float CMenu::GetTextX(const char* name) const {
     const MenuText* t = FindText(name);
     return t ? t->xc : 0.0f;

@@ -89,6 +89,8 @@ public:
 
     // True when a button of that name is checked.
     bool IsChecked(const char* name) const;
+    // True when a Text item has that name.
+    bool HasText(const char* name) const;
     // Anchor and size of the first Text item of that name; 0.0 when there is none.
     float GetTextX(const char* name) const;
     float GetTextY(const char* name) const;

@@ -70,6 +70,9 @@ public:
     // Makes the file the current font: re-reads the glyph list and the grid size from the
     // language file; the glyph widths are read once per manager, at the first call.
     void LoadFont(const char* fileName);
+    // Reads the glyph table again, widths included, for the current font: what a change of
+    // the current language needs, since the widths are otherwise read only once.
+    void ReloadFontMetrics();
     // Position of the character's first occurrence in the glyph list, or -1.
     int GetGlyphIndex(char c) const;
     // The file name last given to LoadFont.
@@ -110,6 +113,7 @@ private:
     std::array<char, 255> glyphList_{};
     std::array<float, kWidthCells> widths_{};
     bool widthsLoaded_ = false;
+    bool defaultGlyphTable_ = false;  // the language has none: the default language's is used
     // The grid of cells in a font image, shared by every font.
     int columns_ = 16;
     int rows_ = 8;

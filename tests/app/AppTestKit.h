@@ -37,6 +37,7 @@ public:
     std::vector<uint32_t> commands;
     int closes = 0;
     int presents = 0;
+    std::vector<std::string> codePages;  // every typing code page set, in order
     std::vector<uint32_t> frameMessages;  // messages passed on to the frame
     static constexpr intptr_t kFrameResult = 4242;
     RecordingDevice device;
@@ -51,6 +52,7 @@ public:
         frameMessages.push_back(msg.message);
         return kFrameResult;
     }
+    void SetTypingCodePage(const std::string& page) override { codePages.push_back(page); }
     RenderDevice* FrameDevice() override { return &device; }
     PlatformServices& Platform() override { return platform; }
     void PresentNow() override { ++presents; }

@@ -33,6 +33,7 @@ public:
     RenderDevice* FrameDevice() override { return device_; }
     PlatformServices& Platform() override { return platform; }
     void PresentNow() override {}
+    void SetTypingCodePage(const std::string&) override {}
 
 private:
     GlRenderDevice* device_;

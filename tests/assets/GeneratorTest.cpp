@@ -2,9 +2,14 @@
 // game names, with the INI files saying what the game expects of them.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "AssetTestKit.h"
 #include "common/ScratchFolder.h"
@@ -40,6 +45,31 @@ TEST(Generator, MakesTheSameBytesOnEveryRun) {
     }
 }
 
+// A language file the game could not show stops the generator, naming the section: a text
+// with a character its code page lacks, a code page the font has no glyphs for, a loading
+// caption without a picture of its own.
+TEST(Generator, RefusesTextsItsFontCannotShow) {
+    using lumoratest::ScratchFolder;
+    const struct {
+        const char* section;
+        const char* message;
+    } cases[] = {
+        {"[DEUTSCH]\nNew Game=\xD0\x9D\xD0\xBE\xD0\xB2\n", "[DEUTSCH]: a character of WINDOWS-1252"},
+        {"[GREEK]\nCodePage=WINDOWS-1253\n", "[GREEK]: no glyphs for the code page WINDOWS-1253"},
+        {"[DEUTSCH]\nLoadingCaption=Wird geladen...\nLoading...=laden.txt\n", "[DEUTSCH]: LoadingCaption"},
+    };
+    for (const auto& c : cases) {
+        const ScratchFolder data("assets-data", ScratchFolder::Role::Plain);
+        const ScratchFolder out("assets", ScratchFolder::Role::Plain);
+        data.Write("language.ini", std::string("[ENGLISH]\nLoading...=Graphics\\loading.bmp\n") + c.section);
+        const std::string cmd = std::string("'") + LUMORA_TEST_GENERATOR + "' '" + out.Dir() + "' '" + data.Dir() +
+                                "' '" + LUMORA_TEST_FONT + "' > /dev/null 2> '" + data.PathOf("err.txt") + "'";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << c.section;
+        EXPECT_NE(data.Read("err.txt").find(c.message), std::string::npos) << data.Read("err.txt");
+        EXPECT_FALSE(out.Exists("language.ini")) << c.section;
+    }
+}
+
 TEST(GameFolder, HoldsEveryFileTheGameNames) {
     using namespace lumora;
     const std::string graphics = kGraphicsFolder;
@@ -69,7 +99,7 @@ protected:
     void TearDown() override { SetGameFolder(""); }
 };
 
-TEST_F(GameIniTest, DefaultConfigTurnsSoundMusicAndMovingBackgroundOnWindowed) {
+TEST_F(GameIniTest, DefaultConfigTurnsSoundMusicAndMovingBackgroundOnWindowedAndLeavesTheLanguageOpen) {
     struct Case {
         const char* key;
         int value;
@@ -80,46 +110,120 @@ TEST_F(GameIniTest, DefaultConfigTurnsSoundMusicAndMovingBackgroundOnWindowed) {
         EXPECT_TRUE(ReadConfigInt("OPTIONS", c.key, v)) << c.key;
         EXPECT_EQ(v, c.value) << c.key;
     }
+    // No language: the first start takes the desktop's.
     char name[255];
-    EXPECT_TRUE(ReadConfigString("LANGUAGE", "Name", name));
-    EXPECT_STREQ(name, "ENGLISH");
+    EXPECT_FALSE(ReadConfigString("LANGUAGE", "Name", name));
 }
 
-TEST_F(GameIniTest, LanguageHoldsTheFontTableAndALoadingPicture) {
-    char v[255];
-    ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", "SymbolList", v));
-    const std::string symbols = v;
-    EXPECT_EQ(symbols.size(), 128u);
-    EXPECT_NE(symbols.find('A'), std::string::npos);
-    EXPECT_NE(symbols.find(' '), std::string::npos);
-    for (size_t i = 0; i < symbols.size(); ++i)
-        EXPECT_EQ(symbols.find(symbols[i]), i) << "character " << i << " occurs twice";
-    ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", "SYMBOLS_IN_ROW", v));
-    EXPECT_STREQ(v, "16");
-    ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", "SYMBOLS_IN_COL", v));
-    EXPECT_STREQ(v, "8");
-    for (int row = 1; row <= 8; ++row) {
-        char key[32];
-        std::snprintf(key, sizeof key, "Line%02d_Width", row);
-        ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", key, v)) << key;
-        std::stringstream fields(v);
+// Every language holds the glyph table of the one font image in its own code page, and names
+// a loading picture of its own.
+TEST_F(GameIniTest, EveryLanguageHoldsTheFontTableAndALoadingPicture) {
+    const std::vector<std::string> languages = IniSectionNames("language.ini");
+    ASSERT_GE(languages.size(), 6u);
+    EXPECT_EQ(languages[0], "ENGLISH");
+    size_t cells = 0;  // cells with a glyph: the longest glyph list
+    std::map<std::string, std::string> rowsOf;
+    std::set<std::string> pictures;
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        const char* section = language.c_str();
+        char v[255];
+        ASSERT_TRUE(IniReadString("language.ini", section, "SymbolList", v));
+        const std::string symbols = v;
+        cells = std::max(cells, symbols.size());
+        EXPECT_NE(symbols.find('A'), std::string::npos);
+        EXPECT_EQ(symbols.find(' '), 94u);
+        // A character occurs once, but for the blanks that stand in for the cells of the
+        // other code page.
+        for (size_t i = 0; i < symbols.size(); ++i)
+            if (symbols[i] != ' ') {
+                EXPECT_EQ(symbols.find(symbols[i]), i) << "character " << i << " occurs twice";
+            }
+        ASSERT_TRUE(IniReadString("language.ini", section, "SYMBOLS_IN_ROW", v));
+        EXPECT_STREQ(v, "16");
+        ASSERT_TRUE(IniReadString("language.ini", section, "SYMBOLS_IN_COL", v));
+        EXPECT_STREQ(v, "16");
+        std::string rows;
+        for (int row = 1; row <= 16; ++row) {
+            char key[32];
+            std::snprintf(key, sizeof key, "Line%02d_Width", row);
+            ASSERT_TRUE(IniReadString("language.ini", section, key, v)) << key;
+            rows += std::string(v) + "\n";
+        }
+        rowsOf[language] = rows;
+
+        // The loading screen shows a Windows bitmap of its own named by "Loading...".
+        ASSERT_TRUE(IniReadString("language.ini", section, "Loading...", v));
+        const std::string picture = v;
+        EXPECT_NE(picture.find(".bmp"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(ResolveGamePath(picture))) << picture;
+        EXPECT_TRUE(pictures.insert(picture).second) << picture << " is named twice";
+    }
+    // One image: every language has the same widths. A cell with a glyph advances by more
+    // than a sixteenth and at most a cell, the cells after the last glyph by nothing.
+    std::stringstream fields(rowsOf["ENGLISH"]);
+    std::string line;
+    size_t cell = 0;
+    while (std::getline(fields, line)) {
+        std::stringstream row(line);
         std::string f;
         int n = 0;
-        while (std::getline(fields, f, ',')) {
+        while (std::getline(row, f, ',')) {
             char* end = nullptr;
             float w = std::strtof(f.c_str(), &end);
-            EXPECT_TRUE(end && *end == '\0') << key << " field " << n << " '" << f << "'";
-            EXPECT_GT(w, 1.0f) << key << " field " << n;
-            EXPECT_LE(w, 16.0f) << key << " field " << n;
+            EXPECT_TRUE(end && *end == '\0') << "cell " << cell << " '" << f << "'";
+            if (cell < cells) {
+                EXPECT_GT(w, 1.0f) << "cell " << cell;
+                EXPECT_LE(w, 16.0f) << "cell " << cell;
+            } else {
+                EXPECT_EQ(w, 0.0f) << "cell " << cell;
+            }
             ++n;
+            ++cell;
         }
-        EXPECT_EQ(n, 16) << key;
+        EXPECT_EQ(n, 16) << line;
     }
-    // The loading screen shows a Windows bitmap named by "Loading...".
-    ASSERT_TRUE(IniReadString("language.ini", "ENGLISH", "Loading...", v));
-    const std::string picture = v;
-    EXPECT_NE(picture.find(".bmp"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(ResolveGamePath(picture))) << picture;
+    EXPECT_EQ(cell, 256u);
+    for (const auto& [language, rows] : rowsOf) EXPECT_EQ(rows, rowsOf["ENGLISH"]) << language;
+}
+
+// The code point of a byte in a code page, by the C library's converter; 0 when the page
+// has none.
+char32_t CodePointOf(const std::string& page, char byte) {
+    iconv_t cd = iconv_open("UTF-32LE", page.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    char in[1] = {byte};
+    unsigned char out[4] = {};
+    char* inPtr = in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = 4;
+    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && outLeft == 0;
+    iconv_close(cd);
+    return ok ? static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24)) : 0;
+}
+
+// One font image serves every language: a cell shows one character whatever the code page,
+// so two languages put a character in the same cell exactly when it is the same character.
+TEST_F(GameIniTest, EveryLanguageDrawsACharacterFromTheSameCell) {
+    std::map<int, std::pair<char32_t, std::string>> cellShows;  // cell -> code point, language
+    std::map<char32_t, int> cellOf;
+    for (const std::string& language : IniSectionNames("language.ini")) {
+        char v[255];
+        const std::string page =
+            IniReadString("language.ini", language.c_str(), "CodePage", v) ? v : "WINDOWS-1252";
+        ASSERT_TRUE(IniReadString("language.ini", language.c_str(), "SymbolList", v));
+        const std::string symbols = v;
+        for (int i = 0; i < static_cast<int>(symbols.size()); ++i) {
+            if (symbols[i] == ' ' && i != 94) continue;  // a stand-in for another page's cell
+            const char32_t c = CodePointOf(page, symbols[i]);
+            ASSERT_NE(c, 0u) << language << " cell " << i;
+            auto [shown, fresh] = cellShows.try_emplace(i, c, language);
+            EXPECT_EQ(shown->second.first, c) << "cell " << i << ": " << language << " and " << shown->second.second;
+            auto [cell, first] = cellOf.try_emplace(c, i);
+            EXPECT_EQ(cell->second, i) << language << " U+" << std::hex << static_cast<unsigned>(c);
+        }
+    }
+    EXPECT_EQ(cellShows.size(), 231u);
 }
 
 TEST_F(GameIniTest, EverySoundEventNamesExistingFiles) {

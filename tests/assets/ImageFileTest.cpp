@@ -78,15 +78,22 @@ TEST(Pictures, ScrollingBackgroundsTileWithoutSeams) {
         }
 }
 
-TEST(Pictures, StillBackgroundFillsTheWindowAndLoadingPictureIsABitmap) {
+TEST(Pictures, StillBackgroundFillsTheWindowAndLoadingPicturesAreBitmaps) {
     Picture still;
     ASSERT_TRUE(Load(kGameDir + "/Graphics/back_static01.bmp", still));
     EXPECT_EQ(still.w, 800);
     EXPECT_EQ(still.h, 600);
-    SDL_Surface* bmp = SDL_LoadBMP((kGameDir + "/Graphics/loading.bmp").c_str());
-    ASSERT_NE(bmp, nullptr) << SDL_GetError();
-    EXPECT_EQ(bmp->w, 800);
-    SDL_FreeSurface(bmp);
+    std::vector<std::string> loading;
+    for (const std::string& f : FilesUnder(kGameDir + "/Graphics", ".bmp"))
+        if (f.rfind("loading", 0) == 0) loading.push_back(f);
+    EXPECT_GE(loading.size(), 6u);  // one per language
+    for (const std::string& f : loading) {
+        SDL_Surface* bmp = SDL_LoadBMP((kGameDir + "/Graphics/" + f).c_str());
+        ASSERT_NE(bmp, nullptr) << f << ": " << SDL_GetError();
+        EXPECT_EQ(bmp->w, 800) << f;
+        EXPECT_EQ(bmp->h, 600) << f;
+        SDL_FreeSurface(bmp);
+    }
 }
 
 TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
@@ -94,10 +101,10 @@ TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
         Picture p;
         ASSERT_TRUE(Load(kGameDir + "/Graphics/" + f, p)) << f;
         ASSERT_EQ(p.w % 16, 0);
-        ASSERT_EQ(p.h % 8, 0);
-        const int cw = p.w / 16, ch = p.h / 8;
+        ASSERT_EQ(p.h % 16, 0);
+        const int cw = p.w / 16, ch = p.h / 16;
         int inked = 0;
-        for (int cell = 0; cell < 128; ++cell) {
+        for (int cell = 0; cell < 256; ++cell) {
             const int x0 = (cell % 16) * cw, y0 = (cell / 16) * ch;
             int hidden = 0, solid = 0;
             for (int y = 0; y < ch; ++y)
@@ -111,7 +118,8 @@ TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
             EXPECT_EQ(hidden, 0) << f << " cell " << cell;
             inked += solid > 0;
         }
-        EXPECT_EQ(inked, 127) << f;  // every cell but the space's
+        // The glyphs of both code pages (231 cells) but the space; the cells after them stay empty.
+        EXPECT_EQ(inked, 230) << f;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "common/ScratchFolder.h"
 #include "common/ScriptedPlatform.h"
 #include "files/GamePath.h"
+#include "files/Ini.h"
 #include "files/Language.h"
 #include "device/RecordingDevice.h"
 #include "ui/Menu.h"
@@ -151,7 +152,8 @@ protected:
     float TextWidth(const char* text, float size) {
         const char* s = LanguageString(text);
         std::string str = s[0] ? s : text;
-        const float k = size * (image_.w / 16.0f / 800.0f) / (image_.h / 8.0f / 600.0f);
+        const float k = size * (image_.w / static_cast<float>(sprites_.FontColumns()) / 800.0f) /
+                        (image_.h / static_cast<float>(sprites_.FontRows()) / 600.0f);
         float total = 0;
         for (char c : str) {
             const int g = sprites_.GetGlyphIndex(c);
@@ -167,35 +169,47 @@ protected:
 
 TEST_F(FontScene, MetricsMatchTheGlyphsInTheImage) {
     EXPECT_EQ(sprites_.FontColumns(), 16);
-    EXPECT_EQ(sprites_.FontRows(), 8);
+    EXPECT_EQ(sprites_.FontRows(), 16);
     ASSERT_NE(sprites_.FontTexture(), 0u);
-    const std::string symbols = LanguageString("SymbolList");
-    ASSERT_EQ(symbols.size(), 128u);
-    const int cw = image_.w / 16, ch = image_.h / 8;
-    for (int i = 0; i < 128; ++i) {
-        EXPECT_EQ(sprites_.GetGlyphIndex(symbols[i]), i);
-        int left = cw, right = -1;
-        for (int y = 0; y < ch; ++y)
-            for (int x = 0; x < cw; ++x)
-                if (image_.At((i % 16) * cw + x, (i / 16) * ch + y) > 128) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-        const float advance = sprites_.GlyphWidth(i) * cw;
-        if (symbols[i] == ' ') {
-            EXPECT_EQ(right, -1);
-            EXPECT_GT(advance, 0.2f * cw);
-            EXPECT_LT(advance, 0.5f * cw);
-            continue;
+    const int cw = image_.w / 16, ch = image_.h / 16;
+    // Every cell a language draws holds a glyph its advance covers; the blank cell is empty.
+    std::set<int> checked;
+    for (const std::string& language : IniSectionNames("language.ini")) {
+        SetLanguageName(language.c_str());
+        sprites_.ReloadFontMetrics();
+        const std::string symbols = LanguageString("SymbolList");
+        ASSERT_GT(symbols.size(), 128u) << language;
+        for (int i = 0; i < static_cast<int>(symbols.size()); ++i) {
+            // The blanks after the first stand in for the other code page's cells.
+            if (symbols[i] == ' ' && i != 94) continue;
+            EXPECT_EQ(sprites_.GetGlyphIndex(symbols[i]), i) << language << " cell " << i;
+            if (!checked.insert(i).second) continue;
+            int left = cw, right = -1;
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x)
+                    if (image_.At((i % 16) * cw + x, (i / 16) * ch + y) > 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            const float advance = sprites_.GlyphWidth(i) * cw;
+            if (symbols[i] == ' ') {
+                EXPECT_EQ(right, -1);
+                EXPECT_GT(advance, 0.2f * cw);
+                EXPECT_LT(advance, 0.5f * cw);
+                continue;
+            }
+            ASSERT_GE(right, 0) << "no glyph in cell " << i;
+            const float ink = static_cast<float>(right - left + 1);
+            // The advance covers the glyph (less its outline and shadow) and not much more.
+            EXPECT_GE(advance, ink - 10.0f) << "cell " << i << " '" << symbols[i] << "'";
+            EXPECT_LE(advance, ink + 0.45f * cw) << "cell " << i << " '" << symbols[i] << "'";
+            // Each glyph sits in the middle of the part of its cell the game shows (0 .. 0.94).
+            EXPECT_NEAR((left + right + 1) / 2.0f, 0.47f * cw, 0.1f * cw) << "cell " << i << " '" << symbols[i] << "'";
         }
-        ASSERT_GE(right, 0) << "no glyph in cell " << i;
-        const float ink = static_cast<float>(right - left + 1);
-        // The advance covers the glyph (less its outline and shadow) and not much more.
-        EXPECT_GE(advance, ink - 10.0f) << "cell " << i << " '" << symbols[i] << "'";
-        EXPECT_LE(advance, ink + 0.45f * cw) << "cell " << i << " '" << symbols[i] << "'";
-        // Each glyph sits in the middle of the part of its cell the game shows (0 .. 0.94).
-        EXPECT_NEAR((left + right + 1) / 2.0f, 0.47f * cw, 0.1f * cw) << "cell " << i << " '" << symbols[i] << "'";
     }
+    EXPECT_EQ(checked.size(), 231u);  // between them the languages draw every glyph of the image
+    SetLanguageName("ENGLISH");
+    sprites_.ReloadFontMetrics();
     // Wide letters are wider than narrow ones.
     EXPECT_GT(sprites_.GlyphWidth(sprites_.GetGlyphIndex('W')), 1.8f * sprites_.GlyphWidth(sprites_.GetGlyphIndex('i')));
 }

@@ -82,7 +82,8 @@ option_value() {  # key of section OPTIONS in config.ini
 
 cd "$DIR"
 start_game() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
+  # A desktop without a language of its own, so the first start takes ENGLISH.
+  env -u LC_ALL -u LC_MESSAGES LANG=C SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
   PID=$!
   WID=""
   for _ in $(seq 150); do
@@ -211,12 +212,25 @@ sleep 3
 
 # Alt+Enter switches to full screen and back, rebuilding the device each time; the
 # full-screen button follows the mode and is stored.
+# Each switch waits for the rebuilt device to load the font again (the end of its loading
+# screen), however long a busy machine takes, before the next key.
+fonts_loaded() { grep -o "Graphics.font01.tga' ... OK" applog.htm | wc -l; }
+wait_rebuilt() {  # the count of font loads before the switch
+  for _ in $(seq 150); do
+    [ "$(fonts_loaded)" -gt "$1" ] && break
+    sleep 0.1
+  done
+  [ "$(fonts_loaded)" -gt "$1" ] || fail "the device was not rebuilt: $2"
+  sleep 1
+}
+loads=$(fonts_loaded)
 xdotool mousemove --window "$WID" 400 20 key alt+Return
-sleep 3
+wait_rebuilt "$loads" "switch to full screen"
 [ "$(option_value btnFullScreen)" = "1" ] || fail "btnFullScreen is not stored as 1 in full screen"
 kill -0 "$PID" 2>/dev/null || fail "the game ended on the switch to full screen"
+loads=$(fonts_loaded)
 xdotool key alt+Return
-sleep 3
+wait_rebuilt "$loads" "switch back to a window"
 [ "$(option_value btnFullScreen)" = "0" ] || fail "btnFullScreen is not stored as 0 in a window"
 kill -0 "$PID" 2>/dev/null || fail "the game ended on the switch back to a window"
 WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)

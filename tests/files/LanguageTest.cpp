@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "FilesFolderTest.h"
 #include "files/Config.h"
@@ -191,6 +193,112 @@ TEST_F(LanguageTest, EachFilesContextKeepsItsFolderAndLanguage) {
     EXPECT_EQ(GameFolder(), dir_);
     EXPECT_STREQ(GetLanguageName(), "ENGLISH");
     EXPECT_STREQ(LanguageString("Hello"), "outer");
+}
+
+}  // namespace
+
+namespace {
+
+const char* kLocaleFile =
+    "[ENGLISH]\n"
+    "Locale=en\n"
+    "[DEUTSCH]\n"
+    "Locale = de , DE_at\n"
+    "CodePage=WINDOWS-1252\n"
+    "[BRASIL]\n"
+    "Locale=pt_BR\n"
+    "[PORTUGUES]\n"
+    "Locale=pt\n"
+    "[RUSSKIJ]\n"
+    "Locale=ru\n"
+    "CodePage=WINDOWS-1251\n"
+    "[NOLOCALE]\n"
+    "New Game=x\n";
+
+struct LocaleCase {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* section;
+};
+
+class LocaleChoiceTest : public LanguageTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(LocaleChoiceTest, ChoosesTheSectionThatListsTheLocale) {
+    Put("language.ini", kLocaleFile);
+    const LocaleCase& c = GetParam();
+    EXPECT_EQ(ChooseLanguageForLocale(c.lcAll, c.lcMessages, c.lang), c.section)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+        << (c.lang ? c.lang : "-");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleChoiceTest,
+    ::testing::Values(
+        LocaleCase{nullptr, nullptr, "ru_RU.UTF-8", "RUSSKIJ"},
+        LocaleCase{nullptr, nullptr, "de", "DEUTSCH"},
+        LocaleCase{nullptr, nullptr, "de_CH.ISO-8859-1@euro", "DEUTSCH"},
+        LocaleCase{nullptr, nullptr, "pt_BR.UTF-8", "BRASIL"},      // the territory first
+        LocaleCase{nullptr, nullptr, "pt_PT.UTF-8", "PORTUGUES"},  // else the language
+        LocaleCase{"", "", "ru_RU.UTF-8", "RUSSKIJ"},              // empty values are not set
+        LocaleCase{nullptr, "de_DE.UTF-8", "ru_RU.UTF-8", "DEUTSCH"},
+        LocaleCase{"ru_UA.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "RUSSKIJ"},
+        LocaleCase{"C", nullptr, "ru_RU.UTF-8", "ENGLISH"},         // LC_ALL decides even so
+        LocaleCase{nullptr, nullptr, "POSIX", "ENGLISH"},
+        LocaleCase{nullptr, nullptr, "ja_JP.UTF-8", "ENGLISH"},     // no section has it
+        LocaleCase{nullptr, nullptr, "r", "ENGLISH"},
+        LocaleCase{nullptr, nullptr, nullptr, "ENGLISH"}));
+
+TEST_F(LanguageTest, LocaleWithoutLanguageFileChoosesEnglish) {
+    EXPECT_EQ(ChooseLanguageForLocale(nullptr, nullptr, "ru_RU.UTF-8"), "ENGLISH");
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+TEST_F(LanguageTest, FirstStartTakesTheDesktopLocaleAndWritesIt) {
+    Put("language.ini", kLocaleFile);
+    ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr), lang("LANG", "ru_RU.UTF-8");
+    InitLanguageFromConfig();
+    EXPECT_STREQ(GetLanguageName(), "RUSSKIJ");
+    EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\r\nName=RUSSKIJ\r\n");  // a new INI file has CRLF line ends
+    EXPECT_EQ(LanguageCodePage(), "WINDOWS-1251");
+
+    // Once written, the stored choice holds whatever the locale says.
+    ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    InitLanguageFromConfig();
+    EXPECT_STREQ(GetLanguageName(), "RUSSKIJ");
+}
+
+TEST_F(LanguageTest, OtherSectionsAndTheCodePage) {
+    Put("language.ini", kLocaleFile);
+    SetLanguageName("RUSSKIJ");
+    EXPECT_STREQ(LanguageStringFrom("nolocale", " NEW GAME "), "x");
+    EXPECT_STREQ(LanguageStringFrom("DEUTSCH", "CodePage"), "WINDOWS-1252");
+    EXPECT_STREQ(LanguageStringFrom("KLINGON", "Locale"), "");
+    EXPECT_STREQ(LanguageStringFrom("", "Locale"), "");
+    EXPECT_STREQ(GetLanguageName(), "RUSSKIJ");
+    EXPECT_STREQ(LanguageString("Locale"), "ru");
+    EXPECT_EQ(LanguageCodePage(), "WINDOWS-1251");
+    SetLanguageName("NOLOCALE");
+    EXPECT_EQ(LanguageCodePage(), "WINDOWS-1252");  // no key: the default page
 }
 
 }  // namespace

@@ -230,6 +230,39 @@ TEST(Render, OptionsShowTheBlockTypeThatIsDrawn) {
     }
 }
 
+// The options screen names the current language in its own words, at txtLanguage; a
+// language without a name of its own (or an options menu without the text) shows the
+// section name, or nothing.
+TEST(Render, OptionsShowTheLanguageByItsOwnName) {
+    SceneRig rig;
+    rig.WriteMenu("menu-options.xml", "options.bmp",
+                  "<Text name=\"txtLanguage\" xc=\"0.3\" yc=\"0.8\" size=\"0.05\" text=\"\"/>");
+    ASSERT_TRUE(rig.optionsMenu.Load("menu-options.xml"));
+    rig.folder.Write("language.ini", rig.folder.Read("language.ini") + "[DEUTSCH]\nDEUTSCH=Deutsch\n");
+    SetLanguageClock(nullptr);  // forget the parse taken before the file grew
+    const struct {
+        const char* language;
+        const char* shown;
+    } cases[] = {{"DEUTSCH", "Deutsch"}, {"ENGLISH", "ENGLISH"}};
+    for (const auto& k : cases) {
+        SetLanguageName(k.language);
+        rig.device.ClearLog();
+        rig.scene.Render(rig.Frame(ScreenState::Options));
+        std::vector<Drawn> atLanguage;
+        for (const Drawn& d : rig.Drawings())
+            if (d.what.rfind("text:", 0) == 0 && std::fabs(d.y - 0.8f) < 2e-3f) atLanguage.push_back(d);
+        ASSERT_EQ(atLanguage.size(), 1u) << k.language;
+        EXPECT_EQ(atLanguage[0].what, std::string("text:") + k.shown);
+        EXPECT_NEAR(atLanguage[0].x, 0.3f, 2e-3f);
+        EXPECT_NEAR(atLanguage[0].size, 0.04f, 1e-4f);
+    }
+    SetLanguageName("ENGLISH");
+
+    SceneRig plain;  // its options menu has no txtLanguage
+    plain.scene.Render(plain.Frame(ScreenState::Options));
+    EXPECT_EQ(plain.Texts(), std::vector<std::string>{"3"});
+}
+
 TEST(Render, PieceScreenXFollowsCellZeroInEveryScreen) {
     const struct {
         int column;

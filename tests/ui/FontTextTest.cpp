@@ -122,6 +122,48 @@ TEST(FontLoad, WidthsAreReadOnceButTheGlyphListEveryTime) {
     EXPECT_STREQ(scene.sprites.GetFontName(), UiScene::kFont);
 }
 
+// A language without a glyph table of its own (a section without "SymbolList", or no
+// section at all) draws with the default language's table, so its texts still show.
+TEST(FontLoad, ALanguageWithoutGlyphTableUsesTheDefaultOne) {
+    for (const char* language : {"DEUTSCH", "KLINGON"}) {
+        UiScene scene("[DEUTSCH]\nAB=BAB\nLine01_Width=4,4,4\n");
+        SetLanguageName(language);
+        scene.LoadFont();
+        EXPECT_EQ(scene.sprites.GetGlyphIndex('B'), 1) << language;
+        EXPECT_FLOAT_EQ(scene.sprites.GlyphWidth(0), 1.0f) << language;
+        EXPECT_FLOAT_EQ(scene.sprites.GlyphWidth(1), 0.5f) << language;
+        scene.device.Reset();
+        scene.sprites.DrawString(0.1f, 0.1f, 0.1f, kColour, 0, "AB");
+        // DEUTSCH translates the key to "BAB"; without a section the key itself shows.
+        EXPECT_EQ(scene.device.Quads().size(), std::string(language) == "DEUTSCH" ? 3u : 2u) << language;
+    }
+}
+
+// A change of language reads the new language's widths too, which are otherwise read once.
+TEST(FontLoad, ReloadingTheMetricsTakesTheNewLanguagesWidths) {
+    UiScene scene("[RUSSKIJ]\nSymbolList=BA\nSYMBOLS_IN_ROW=4\nSYMBOLS_IN_COL=2\nLine01_Width=4,12\n");
+    scene.LoadFont();
+    SetLanguageName("RUSSKIJ");
+    scene.sprites.LoadFont(UiScene::kFont);
+    EXPECT_EQ(scene.sprites.GetGlyphIndex('B'), 0);
+    EXPECT_FLOAT_EQ(scene.sprites.GlyphWidth(0), 1.0f);  // still the first language's
+
+    scene.sprites.ReloadFontMetrics();
+    EXPECT_STREQ(scene.sprites.GetFontName(), UiScene::kFont);
+    EXPECT_EQ(scene.sprites.FontColumns(), 4);
+    EXPECT_EQ(scene.sprites.FontRows(), 2);
+    EXPECT_EQ(scene.sprites.GetGlyphIndex('B'), 0);
+    EXPECT_FLOAT_EQ(scene.sprites.GlyphWidth(0), 0.25f);
+    EXPECT_FLOAT_EQ(scene.sprites.GlyphWidth(1), 0.75f);
+    EXPECT_FLOAT_EQ(scene.sprites.GlyphWidth(2), 0.0f);  // the old third width is gone
+
+    // And back: the first language's table again.
+    SetLanguageName("ENGLISH");
+    scene.sprites.ReloadFontMetrics();
+    EXPECT_EQ(scene.sprites.FontColumns(), 16);
+    EXPECT_FLOAT_EQ(scene.sprites.GlyphWidth(2), 0.75f);
+}
+
 // Glyph centres of strings in the usual scene: K = 0.1 x (16/800) / (16/600) = 0.075, so
 // A advances 0.075, B 0.0375 and a glyph-less character K / 2 = 0.0375.
 struct LayoutCase {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "system/GameFiles.h"
+#include "CodePages.h"
 
 namespace assetgen {
 
@@ -18,13 +19,29 @@ struct GameFolder {
     std::string Path(const char* gameName) const { return root + "/" + lumora::SlashedGamePath(gameName); }
 };
 
-// The two font images (font01.tga white, font02.tga gold for highlighted labels) and the
-// glyph keys of language.ini that describe them (SymbolList, grid size, width rows), as
+// The glyphs of the two font images: the code point of every cell, in cell order, and the
+// keys of language.ini that every language shares (grid size and width rows), as
 // "key=value" lines.
-bool GenerateFont(const GameFolder& out, const std::string& fontFile, std::string& languageKeys);
+struct FontTable {
+    std::u32string cells;
+    std::string gridAndWidths;
+};
 
-// Backgrounds, horizon glow, still background, loading picture and every menu picture.
+// The two font images (font01.tga white, font02.tga gold for highlighted labels), with the
+// glyphs of both code pages, and their table.
+bool GenerateFont(const GameFolder& out, const std::string& fontFile, FontTable& table);
+
+// The glyph keys of a language written in the page: its "SymbolList" (the byte of each cell
+// in cell order), then the grid size and the width rows.
+std::string FontKeysFor(const FontTable& table, CodePage page);
+
+// Backgrounds, horizon glow, still background, the title and every menu picture.
 bool GeneratePictures(const GameFolder& out, const std::string& fontFile);
+
+// A loading picture (800 x 600 BMP under Graphics/): the still background, the title and
+// the caption.
+bool GenerateLoadingPicture(const GameFolder& out, const std::string& fontFile, const std::string& file,
+                            const std::u32string& caption);
 
 // glass.x, bonus.x, bonus2.x, the 35 cell meshes and the textures their materials name.
 bool GenerateMeshes(const GameFolder& out);

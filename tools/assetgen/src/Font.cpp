@@ -1,4 +1,4 @@
-// The bitmap font: 16 x 8 cells of 64 x 64 pixels. Every glyph is DejaVu Sans Bold, white
+// The bitmap font: 16 x 16 cells of 64 x 64 pixels. Every glyph is DejaVu Sans Bold, white
 // (font01) or gold (font02), with a dark outline and a soft shadow so it reads on every
 // background. The game draws a cell from its left edge to 94 % of its width and from 8 %
 // of its height to its bottom, centred on the pen position, so each glyph's advance box is
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Assets.h"
+#include "CodePages.h"
 #include "Image.h"
 #include "Mask.h"
 
@@ -18,7 +19,7 @@ namespace assetgen {
 namespace {
 
 constexpr int kColumns = 16;
-constexpr int kRows = 8;
+constexpr int kRows = 16;
 constexpr int kCell = 64;
 constexpr float kOutline = 2.6f;  // outline pen radius, pixels
 constexpr int kShadow = 2;        // shadow offset, pixels
@@ -28,16 +29,26 @@ constexpr float kCentreY = 0.54f * kCell;
 constexpr int kVisLeft = 1, kVisRight = static_cast<int>((1 - lumora::kFontCellHiddenRight) * kCell) - 1;
 constexpr int kVisTop = static_cast<int>(lumora::kFontCellHiddenTop * kCell) + 1, kVisBottom = kCell - 1;
 
-// The glyph list in cell order, Windows-1252 bytes: printable ASCII, a space, and the
-// accented letters of the western European languages.
-std::string SymbolList() {
-    std::string s;
-    for (int c = 33; c <= 126; ++c) s += static_cast<char>(c);
-    s += ' ';
-    const unsigned char extra[] = {0xC4, 0xD6, 0xDC, 0xC5, 0xC9, 0xD1, 0xC7, 0xD8, 0xDF, 0xE0, 0xE1,
-                                   0xE2, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED, 0xEE,
-                                   0xEF, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC};
-    for (unsigned char c : extra) s += static_cast<char>(c);
+// The glyph cells in order, as code points: printable ASCII, a space, the accented letters
+// of the western European languages and their marks (Windows-1252), then the Cyrillic
+// alphabet with the numero sign (Windows-1251). The first 128 cells are the font's original
+// ones, in their original places.
+std::u32string GlyphCells() {
+    std::u32string s;
+    for (char32_t c = 33; c <= 126; ++c) s += c;
+    s += U' ';
+    const char32_t first[] = {0xC4, 0xD6, 0xDC, 0xC5, 0xC9, 0xD1, 0xC7, 0xD8, 0xDF, 0xE0, 0xE1,
+                              0xE2, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED, 0xEE,
+                              0xEF, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC};
+    s.append(first, std::size(first));
+    // Every other Latin-1 letter (not the multiplication and division signs), the
+    // ligatures and the Y with diaeresis of French, and the Spanish and French marks.
+    for (char32_t c = 0xC0; c <= 0xFF; ++c)
+        if (c != 0xD7 && c != 0xF7 && s.find(c) == std::u32string::npos) s += c;
+    s += U"\u0152\u0153\u0178\u00A1\u00BF\u00AB\u00BB";
+    s += U'\u0401';
+    for (char32_t c = 0x410; c <= 0x44F; ++c) s += c;
+    s += U"\u0451\u2116";
     return s;
 }
 
@@ -121,15 +132,21 @@ std::string FormatWidth(float sixteenths) {
 
 }  // namespace
 
-bool GenerateFont(const GameFolder& out, const std::string& fontFile, std::string& languageKeys) {
+bool GenerateFont(const GameFolder& out, const std::string& fontFile, FontTable& table) {
     TextRaster raster(fontFile);
     if (!raster.Ok()) return false;
-    const std::string symbols = SymbolList();
+    const std::u32string cells = GlyphCells();
+    if (cells.size() > static_cast<size_t>(kColumns * kRows)) return false;
+    for (char32_t c : cells)
+        if (c != U' ' && raster.Render(c, 40).mask.w == 0) {
+            std::fprintf(stderr, "assetgen: the font has no glyph for U+%04X\n", static_cast<unsigned>(c));
+            return false;
+        }
 
     // The largest size at which every unaccented glyph fits in height, with the line centred between
     // the cap height and the descender.
     int px = 56;
-    std::vector<Placed> placed(symbols.size());
+    std::vector<Placed> placed(cells.size());
     for (; px > 20; --px) {
         const Glyph cap = raster.Render('H', px);
         const Glyph desc = raster.Render('g', px);
@@ -137,15 +154,15 @@ bool GenerateFont(const GameFolder& out, const std::string& fontFile, std::strin
         const float descH = static_cast<float>(desc.mask.h - desc.top);
         const int baseline = static_cast<int>(std::lround(kCentreY + (capH - descH) / 2));
         bool all = true;
-        for (size_t i = 0; i < symbols.size() && all; ++i)
-            all = PlaceBest(raster, static_cast<unsigned char>(symbols[i]), px, baseline, placed[i]);
+        for (size_t i = 0; i < cells.size() && all; ++i)
+            all = PlaceBest(raster, cells[i], px, baseline, placed[i]);
         if (all) break;
     }
 
     const Look white{{1, 1, 1, 1}, {0.80f, 0.90f, 1.0f, 1}, {0.03f, 0.04f, 0.10f, 1}, {0, 0, 0, 0}};
     const Look gold{{1, 0.96f, 0.62f, 1}, {1, 0.62f, 0.12f, 1}, {0.18f, 0.06f, 0.0f, 1}, {1, 0.5f, 0.1f, 0.45f}};
     Image font01(kColumns * kCell, kRows * kCell), font02(kColumns * kCell, kRows * kCell);
-    for (size_t i = 0; i < symbols.size(); ++i) {
+    for (size_t i = 0; i < cells.size(); ++i) {
         PaintCell(font01, static_cast<int>(i), placed[i], white);
         PaintCell(font02, static_cast<int>(i), placed[i], gold);
     }
@@ -153,8 +170,7 @@ bool GenerateFont(const GameFolder& out, const std::string& fontFile, std::strin
         return false;
 
     // Advances in sixteenths of the cell width; the outline adds a little on each side.
-    std::string keys = "SymbolList=" + symbols + "\n";
-    keys += "SYMBOLS_IN_ROW=" + std::to_string(kColumns) + "\n";
+    std::string keys = "SYMBOLS_IN_ROW=" + std::to_string(kColumns) + "\n";
     keys += "SYMBOLS_IN_COL=" + std::to_string(kRows) + "\n";
     for (int row = 0; row < kRows; ++row) {
         char key[32];
@@ -162,15 +178,35 @@ bool GenerateFont(const GameFolder& out, const std::string& fontFile, std::strin
         keys += key;
         for (int col = 0; col < kColumns; ++col) {
             size_t i = static_cast<size_t>(row * kColumns + col);
-            float w = i < symbols.size() ? (placed[i].advance + kOutline) * 16.0f / kCell : 0.0f;
+            float w = i < cells.size() ? (placed[i].advance + kOutline) * 16.0f / kCell : 0.0f;
             if (col > 0) keys += ",";
             keys += FormatWidth(w);
         }
         keys += "\n";
     }
-    languageKeys = keys;
-    std::printf("assetgen: font at %d px, %zu glyphs\n", px, symbols.size());
+    table.cells = cells;
+    table.gridAndWidths = keys;
+    std::printf("assetgen: font at %d px, %zu glyphs\n", px, cells.size());
     return true;
+}
+
+std::string FontKeysFor(const FontTable& table, CodePage page) {
+    // Cell i is drawn for the byte at position i. A cell the page lacks, followed by cells
+    // it has, takes a blank: the blank's own cell comes first, so the game never draws the
+    // stand-in cell. Cells the page lacks at the end are left off.
+    std::string list;
+    size_t kept = 0;
+    for (char32_t c : table.cells) {
+        unsigned char b = 0;
+        if (FromCodePoint(page, c, b)) {
+            list += static_cast<char>(b);
+            kept = list.size();
+        } else {
+            list += ' ';
+        }
+    }
+    list.resize(kept);
+    return "SymbolList=" + list + "\n" + table.gridAndWidths;
 }
 
 }  // namespace assetgen

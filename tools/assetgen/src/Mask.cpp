@@ -99,12 +99,12 @@ Glyph TextRaster::Render(unsigned codePoint, int pixelSize, float xScale) const 
     return g;
 }
 
-Mask TextRaster::Line(const std::string& text, int pixelSize, int pad, int& baseline) const {
+Mask TextRaster::Line(const std::u32string& text, int pixelSize, int pad, int& baseline) const {
     std::vector<Glyph> glyphs;
     float pen = 0;
     int top = 0, bottom = 0;
     std::vector<float> pens;
-    for (unsigned char c : text) {
+    for (char32_t c : text) {
         glyphs.push_back(Render(c, pixelSize));
         pens.push_back(pen);
         pen += glyphs.back().advance;

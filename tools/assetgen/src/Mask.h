@@ -42,9 +42,9 @@ public:
     // The glyph of a Unicode code point at a pixel size (em height).
     // xScale below 1 narrows the glyph (and its advance) without changing its height.
     Glyph Render(unsigned codePoint, int pixelSize, float xScale = 1.0f) const;
-    // A line of Latin-1 text on one mask, padded by pad pixels on every side; baseline
-    // receives the baseline's row in the mask.
-    Mask Line(const std::string& text, int pixelSize, int pad, int& baseline) const;
+    // A line of text (code points) on one mask, padded by pad pixels on every side;
+    // baseline receives the baseline's row in the mask.
+    Mask Line(const std::u32string& text, int pixelSize, int pad, int& baseline) const;
 
 private:
     void* library_ = nullptr;

@@ -239,7 +239,7 @@ Image StillScene(int w, int h) {
 }
 
 // Paints text centred at (cx, cy) with a fill gradient, a dark outline and a soft glow.
-void PaintText(Image& img, const TextRaster& raster, const std::string& text, int px, float cx, float cy,
+void PaintText(Image& img, const TextRaster& raster, const std::u32string& text, int px, float cx, float cy,
                Rgba top, Rgba bottom, Rgba glow, float outline) {
     int baseline = 0;
     const int pad = static_cast<int>(outline) + 14;
@@ -264,14 +264,14 @@ void PaintText(Image& img, const TextRaster& raster, const std::string& text, in
 
 Image Title(const TextRaster& raster) {
     Image img(1024, 192);
-    PaintText(img, raster, "LUMORA", 132, 420, 96, {0.75f, 1.0f, 1.0f, 1}, {0.25f, 0.45f, 1.0f, 1},
+    PaintText(img, raster, U"LUMORA", 132, 420, 96, {0.75f, 1.0f, 1.0f, 1}, {0.25f, 0.45f, 1.0f, 1},
               {0.3f, 0.6f, 1.0f, 0.55f}, 4.0f);
-    PaintText(img, raster, "2008", 84, 850, 110, {1.0f, 0.95f, 0.55f, 1}, {1.0f, 0.5f, 0.1f, 1},
+    PaintText(img, raster, U"2008", 84, 850, 110, {1.0f, 0.95f, 0.55f, 1}, {1.0f, 0.5f, 0.1f, 1},
               {1.0f, 0.45f, 0.1f, 0.5f}, 3.5f);
     return img;
 }
 
-Image Loading(const TextRaster& raster) {
+Image Loading(const TextRaster& raster, const std::u32string& caption) {
     Image img = StillScene(800, 600);
     Image title = Title(raster);
     // The title, at 700 x 131, over the sky.
@@ -281,7 +281,7 @@ Image Loading(const TextRaster& raster) {
             const Rgba& s = title.At(std::min(1023, static_cast<int>(sx)), std::min(191, static_cast<int>(sy)));
             img.Blend(50 + x, 140 + y, s, 1.0f);
         }
-    PaintText(img, raster, "Loading...", 40, 400, 420, {1, 1, 1, 1}, {0.8f, 0.9f, 1.0f, 1}, {0.3f, 0.6f, 1.0f, 0.4f}, 2.5f);
+    PaintText(img, raster, caption, 40, 400, 420, {1, 1, 1, 1}, {0.8f, 0.9f, 1.0f, 1}, {0.3f, 0.6f, 1.0f, 0.4f}, 2.5f);
     return img;
 }
 
@@ -470,7 +470,6 @@ bool GeneratePictures(const GameFolder& out, const std::string& fontFile) {
     Save(Tiles(), out.Path(kFloorTextures[2]), ok);
     Save(HorizonGlow(), out.Path(lumora::kHorizonTexture), ok);
     Save(StillScene(800, 600), out.Path(lumora::kStaticBackTexture), ok);
-    Save(Loading(raster), g + "loading.bmp", ok);
     Save(Title(raster), g + "title.tga", ok);
     Save(Icon(), g + "icon.tga", ok);
 
@@ -494,6 +493,16 @@ bool GeneratePictures(const GameFolder& out, const std::string& fontFile) {
     Save(Panel(176, 372, 0.6f), g + "hud_left.tga", ok);
     Save(Panel(160, 180, 0.6f), g + "hud_next.tga", ok);
     Save(Panel(64, 56, 0.8f), g + "value_box.tga", ok);
+    Save(Panel(176, 56, 0.8f), g + "value_wide.tga", ok);
+    return ok;
+}
+
+bool GenerateLoadingPicture(const GameFolder& out, const std::string& fontFile, const std::string& file,
+                            const std::u32string& caption) {
+    TextRaster raster(fontFile);
+    if (!raster.Ok()) return false;
+    bool ok = true;
+    Save(Loading(raster, caption), out.graphics + file, ok);
     return ok;
 }
 

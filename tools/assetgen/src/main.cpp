@@ -1,5 +1,6 @@
 // The asset generator: writes every binary file of the game folder, and language.ini made
-// from its hand-written base with the font's glyph table added to the ENGLISH section.
+// from its hand-written base with each language's texts in its code page and the font's
+// glyph table added to every section.
 //   lumora_assetgen <game folder> <data folder> [font file]
 //   lumora_assetgen --icons <icon theme folder>
 // The output depends on nothing but the arguments: the same bytes on every run.
@@ -8,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Assets.h"
+#include "LanguageFile.h"
 #include "Output.h"
 
 namespace {
@@ -21,16 +24,6 @@ bool ReadFile(const std::string& path, std::string& text) {
     s << in.rdbuf();
     text = s.str();
     return true;
-}
-
-// Puts the font keys right after the "[ENGLISH]" header line of the base file (or adds the
-// section at the end when the base has none).
-std::string WithFontKeys(const std::string& base, const std::string& keys) {
-    size_t at = base.find("[ENGLISH]");
-    if (at == std::string::npos) return base + "\n[ENGLISH]\n" + keys;
-    size_t eol = base.find('\n', at);
-    if (eol == std::string::npos) return base + "\n" + keys;
-    return base.substr(0, eol + 1) + keys + base.substr(eol + 1);
 }
 
 }  // namespace
@@ -59,9 +52,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "assetgen: cannot read %s/language.ini\n", data.c_str());
         return 1;
     }
-    std::string keys;
-    bool ok = assetgen::GenerateFont(out, font, keys);
-    ok = ok && assetgen::WriteText(root + "/language.ini", WithFontKeys(base, keys));
+    assetgen::FontTable table;
+    if (!assetgen::GenerateFont(out, font, table)) return 1;
+    std::string language, error;
+    std::vector<assetgen::LoadingPicture> loading;
+    if (!assetgen::BuildLanguageFile(base, table, language, loading, error)) {
+        std::fprintf(stderr, "assetgen: %s/language.ini: %s\n", data.c_str(), error.c_str());
+        return 1;
+    }
+    bool ok = assetgen::WriteText(root + "/language.ini", language);
+    for (const assetgen::LoadingPicture& p : loading)
+        ok = ok && assetgen::GenerateLoadingPicture(out, font, p.file, p.caption);
     ok = ok && assetgen::GeneratePictures(out, font);
     ok = ok && assetgen::GenerateMeshes(out);
     ok = ok && assetgen::GenerateSounds(out);
