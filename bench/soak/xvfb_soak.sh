@@ -24,7 +24,7 @@ SDL_AUDIODRIVER=dummy "$GAME" >"$DIR/game.out" 2>&1 &
 PID=$!
 WID=""
 for _ in $(seq 150); do
-  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+  WID=$(xdotool search --pid "$PID" --name '^Lumora 2008$' 2>/dev/null | head -1)
   [ -n "$WID" ] && break
   sleep 0.2
 done

@@ -62,7 +62,7 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio.raw" "$GAME" >"$DIR/game.out"
 PID=$!
 WID=""
 for _ in $(seq 150); do
-  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+  WID=$(xdotool search --pid "$PID" --name '^Lumora 2008$' 2>/dev/null | head -1)
   [ -n "$WID" ] && break
   kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
   sleep 0.2
