@@ -62,13 +62,19 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio.raw" "$GAME" >"$DIR/game.out"
 PID=$!
 WID=""
 for _ in $(seq 150); do
-  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+  WID=$(xdotool search --pid "$PID" --name '^Lumora 2008$' 2>/dev/null | head -1)
   [ -n "$WID" ] && break
   kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
   sleep 0.2
 done
 [ -n "$WID" ] || fail "no window named Lumora 2008"
-sleep 4  # past the loading screen, into the main menu
+# Past the loading screen, into the main menu (its font is the first menu picture).
+for _ in $(seq 300); do
+  grep -qF "font01.tga' ... OK" applog.htm 2>/dev/null && break
+  kill -0 "$PID" 2>/dev/null || fail "the game ended while loading"
+  sleep 0.2
+done
+sleep 2
 kill -0 "$PID" 2>/dev/null || fail "the game ended on its own"
 # Hover over and click the crafted button, and move about the menu.
 for pos in "80 60" "400 300" "80 60" "400 200" "80 60"; do
