@@ -6,7 +6,8 @@
 #           of SECONDS on the main menu or in play;
 #   fps     frames presented per second in that window (SDL_GL_SwapWindow calls counted with
 #           a perf uprobe, when perf is there);
-#   rss     peak resident memory (VmHWM) when the run ends.
+#   rss     peak resident memory (VmHWM) when the run ends (LUMORA_BENCH_SMAPS=1 adds the
+#           resident memory by mapping).
 # Play: New Game, the first game, then a dozen hard drops so the glass fills up, then the
 # window; the piece falls on its own meanwhile.
 #
@@ -106,6 +107,18 @@ if [ "$SCREEN" = play ]; then
 fi
 sleep 1
 
+# LUMORA_BENCH_KEYS=random: in play, random moves, turns and drops through the window too.
+KEYS=""
+if [ "$SCREEN" = play ] && [ "${LUMORA_BENCH_KEYS:-}" = random ]; then
+  ( RANDOM=${LUMORA_BENCH_SEED:-1}
+    keys=(Left Right Up Down space Left Right Up)
+    while kill -0 "$PID" 2>/dev/null; do
+      xdotool key "${keys[RANDOM % ${#keys[@]}]}" 2>/dev/null
+      sleep 0.$((2 + RANDOM % 5))
+    done ) &
+  KEYS=$!
+fi
+
 ticks() { awk '{ print $14 + $15 }' "/proc/$PID/stat"; }
 HZ=$(getconf CLK_TCK)
 C0=$(ticks)
@@ -119,5 +132,13 @@ else
 fi
 C1=$(ticks)
 CPU=$(python3 -c "print(f'{($C1 - $C0) * 100 / $HZ / $SECS:.1f}')")
+[ -n "$KEYS" ] && kill "$KEYS" 2>/dev/null
 RSS=$(awk '/VmHWM/ { print $2 / 1024 }' "/proc/$PID/status")
+# LUMORA_BENCH_SMAPS=1: the resident memory by mapping at the end, largest first.
+if [ -n "${LUMORA_BENCH_SMAPS:-}" ]; then
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 == "" ? "[anon]" : $6 }
+       /^Rss:/ { rss[name] += $2 }
+       END { for (n in rss) if (rss[n] >= 512) printf "  %7.1f MB  %s\n", rss[n] / 1024, n }' \
+    "/proc/$PID/smaps" | sort -rn
+fi
 echo "$SCREEN: cpu ${CPU}% of one core over ${SECS} s, fps ${FPS:-?}, peak rss ${RSS} MB, threads $(ls /proc/$PID/task | wc -l), load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -32,6 +32,7 @@ void TextureRegistry::Release(Entry& e) {
     if (e.texture && e.device) e.device->ReleaseTexture(e.texture);
     e.texture = 0;
     e.device = nullptr;
+    e.deferred = false;
 }
 
 HRESULT_T TextureRegistry::CreateTextureFromFile(const std::string& name, bool /*prefer32Bit*/) {
@@ -56,6 +57,15 @@ HRESULT_T TextureRegistry::Restore(const std::string& name, RenderDevice& device
     return kOk;
 }
 
+HRESULT_T TextureRegistry::Defer(const std::string& name, RenderDevice& device) {
+    Entry* e = FindEntry(name);
+    if (!e) return kFail;
+    Release(*e);
+    e->device = &device;
+    e->deferred = true;
+    return kOk;
+}
+
 HRESULT_T TextureRegistry::RestoreAll(RenderDevice& device) {
     HRESULT_T result = kOk;
     for (auto& e : entries_) {
@@ -66,8 +76,14 @@ HRESULT_T TextureRegistry::RestoreAll(RenderDevice& device) {
 }
 
 TextureHandle TextureRegistry::Find(const std::string& name) const {
-    const Entry* e = FindEntry(name);
-    return e ? e->texture : 0;
+    Entry* e = const_cast<TextureRegistry*>(this)->FindEntry(name);
+    if (!e) return 0;
+    if (e->deferred) {
+        e->deferred = false;
+        e->texture = e->device->CreateTextureFromFile(e->path, 0);
+        if (!e->texture) e->device = nullptr;
+    }
+    return e->texture;
 }
 
 HRESULT_T TextureRegistry::InvalidateAll() {

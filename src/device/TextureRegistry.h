@@ -30,9 +30,14 @@ public:
     // Loads the named texture into the device (releasing a previous load); fails when the
     // name is unknown or the device cannot read the file.
     HRESULT_T Restore(const std::string& name, RenderDevice& device);
+    // Like Restore, but the device loads the file only when Find first asks for the name: a
+    // texture nothing looks up costs no memory. Fails when the name is unknown. A file the
+    // device cannot read then shows as no texture, as an unregistered name does.
+    HRESULT_T Defer(const std::string& name, RenderDevice& device);
     // Restores every entry; the result is the last failure, or success.
     HRESULT_T RestoreAll(RenderDevice& device);
     // The device texture of a name compared ignoring letter case; 0 when unknown or not restored.
+    // A deferred texture is loaded here, on the first lookup.
     TextureHandle Find(const std::string& name) const;
     // Releases every device texture; the entries stay.
     HRESULT_T InvalidateAll();
@@ -46,14 +51,15 @@ private:
         std::string name;  // bare file name as created
         std::string path;  // folder + name at creation
         TextureHandle texture = 0;
-        RenderDevice* device = nullptr;  // the device holding texture
+        RenderDevice* device = nullptr;  // the device holding texture, or to load it into
+        bool deferred = false;           // device set, loaded by the first Find
     };
     Entry* FindEntry(const std::string& name);
     const Entry* FindEntry(const std::string& name) const;
     static void Release(Entry& e);
 
     std::string folder_ = "Graphics\\";
-    std::vector<Entry> entries_;
+    mutable std::vector<Entry> entries_;  // Find loads deferred textures
 };
 
 }  // namespace lumora

@@ -87,14 +87,30 @@ void MeshRegistry::FreeMeshes() {
     count_ = 0;
 }
 
+bool MeshRegistry::NamesTexture(const std::string& name) const {
+    const auto same = [&name](const std::string& other) {
+        return other.size() == name.size() &&
+               std::equal(other.begin(), other.end(), name.begin(), [](unsigned char a, unsigned char b) {
+                   return std::tolower(a) == std::tolower(b);
+               });
+    };
+    for (unsigned i = 0; i < count_; ++i)
+        for (const Mesh& m : meshes_[i]->meshes)
+            for (const MeshMaterial& mat : m.materials)
+                if (same(mat.textureName)) return true;
+    return false;
+}
+
 void MeshTextures::LoadMeshTextures(RenderDevice& device, TextureRegistry& textures,
-                                    const char* folder) {
+                                    const char* folder,
+                                    const std::function<bool(const std::string&)>& loadNow) {
     textures.SetTextureFolder(folder);
     names_.clear();
     for (const char* ext : {".bmp", ".tga"}) {
         for (const std::string& name : ListGameFolder(folder, ext)) {
             if (textures.CreateTextureFromFile(name, true) < 0) continue;
-            if (textures.Restore(name, device) < 0) {
+            const bool now = !loadNow || loadNow(name);
+            if ((now ? textures.Restore(name, device) : textures.Defer(name, device)) < 0) {
                 textures.Destroy(name);  // nothing of an unreadable file stays registered
                 continue;
             }

@@ -52,6 +52,8 @@ public:
     HRESULT_T DrawMesh(RenderDevice& device, TextureRegistry& textures, MeshFile* mesh) const;
     // Destroys every mesh; the registry is empty afterwards.
     void FreeMeshes();
+    // True when a material of a loaded mesh names the texture, compared ignoring letter case.
+    bool NamesTexture(const std::string& name) const;
 
     unsigned Count() const { return count_; }
     const char* Name(unsigned i) const { return names_[i].data(); }
@@ -70,7 +72,11 @@ public:
     // Loads every "*.bmp" and then every "*.tga" file of the folder into the registry under
     // its bare file name; files that cannot be created or restored are skipped. Every file
     // loaded is recorded (there is no fixed limit, so none can be left behind unrecorded).
-    void LoadMeshTextures(RenderDevice& device, TextureRegistry& textures, const char* folder);
+    // With loadNow given, only the files it accepts go into the device at once; the others
+    // are deferred to their first lookup (TextureRegistry::Defer), so that pictures no mesh
+    // draws take no memory, and are recorded as loaded.
+    void LoadMeshTextures(RenderDevice& device, TextureRegistry& textures, const char* folder,
+                          const std::function<bool(const std::string&)>& loadNow = {});
     // Invalidates the registry's device surfaces and destroys every recorded texture in
     // list order. Returns the combined result (negative when any step failed).
     HRESULT_T UnloadMeshTextures(TextureRegistry& textures);

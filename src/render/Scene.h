@@ -75,9 +75,13 @@ public:
         cells_ = CellMeshes{};
         meshes_.LoadMeshFolder(folder);
     }
-    // The folder's .bmp and .tga files as mesh textures of this device.
+    // The folder's .bmp and .tga files as mesh textures of this device. The folder also holds
+    // the menus' pictures: only those a loaded mesh names go into the device now, the rest
+    // when first looked up.
     void LoadMeshTextures(RenderDevice& device, const char* folder) {
-        meshTextures_.LoadMeshTextures(device, textures_, folder);
+        meshTextures_.LoadMeshTextures(device, textures_, folder, [this](const std::string& name) {
+            return meshes_.NamesTexture(name);
+        });
     }
     // The cell meshes of a block type; a type outside 0..4 shows the default type 2.
     void SelectCellMeshes(int blocksType) { lumora::SelectCellMeshes(cells_, meshes_, blocksType); }

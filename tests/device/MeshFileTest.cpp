@@ -54,6 +54,34 @@ TEST(TextureRegistry, FailsForUnknownNamesAndUnreadableFiles) {
     EXPECT_EQ(dev.LiveTextureCount(), 1u);
 }
 
+// A deferred texture goes into the device at its first lookup, once, and only then; a file the
+// device cannot read shows as no texture and is not tried again.
+TEST(TextureRegistry, DeferredTextureLoadsAtItsFirstLookupOnly) {
+    RecordingDevice dev;
+    dev.FailTexturePath("Graphics\\broken.bmp");
+    TextureRegistry reg;
+    EXPECT_LT(reg.Defer("never.bmp", dev), 0);
+    for (const char* name : {"late.bmp", "broken.bmp", "unused.tga"}) ASSERT_EQ(reg.CreateTextureFromFile(name), kOk);
+    for (const char* name : {"late.bmp", "broken.bmp", "unused.tga"}) ASSERT_EQ(reg.Defer(name, dev), kOk);
+    EXPECT_EQ(dev.LiveTextureCount(), 0u);
+
+    const TextureHandle late = reg.Find("LATE.BMP");
+    ASSERT_NE(dev.Texture(late), nullptr);
+    EXPECT_EQ(dev.Texture(late)->path, "Graphics\\late.bmp");
+    EXPECT_EQ(dev.Texture(late)->mipLevels, 0u);  // the whole chain, as Restore asks
+    EXPECT_EQ(reg.Find("late.bmp"), late);
+    EXPECT_EQ(reg.Find("broken.bmp"), 0u);
+    EXPECT_EQ(reg.Find("broken.bmp"), 0u);
+    EXPECT_EQ(dev.LiveTextureCount(), 1u);  // unused.tga was never looked up
+
+    // Invalidating drops what is deferred as well: nothing loads into a device that is gone.
+    ASSERT_EQ(reg.Defer("unused.tga", dev), kOk);
+    ASSERT_EQ(reg.InvalidateAll(), kOk);
+    EXPECT_EQ(reg.Find("unused.tga"), 0u);
+    EXPECT_EQ(dev.LiveTextureCount(), 0u);
+    EXPECT_EQ(reg.Count(), 3u);
+}
+
 namespace {
 
 Mesh Triangle(const char* name, float alpha, const char* texture) {

@@ -160,6 +160,50 @@ TEST(MeshTextures, AMeshFindsItsTextureWhileTheyAreLoaded) {
     EXPECT_EQ(dev.Draws()[1].state.texture, 0u);
 }
 
+// The scene's folder holds the menus' pictures too: only the textures a loaded mesh names go
+// into the device with the meshes; the others are registered and load when looked up.
+TEST(MeshTextures, TexturesNoMeshNamesWaitForTheirFirstLookup) {
+    RenderGameFolder folder;
+    for (const char* f : {"Cell.bmp", "menu.tga", "cell_t3_1.x"}) folder.Write(std::string("Graphics/") + f, "");
+    FakeMeshes fakes;
+    MeshRegistry meshes(fakes.Loader());
+    meshes.LoadMesh("Graphics\\", "cell_t3_1.x");
+    meshes.FindMesh("cell_t3_1.x")->meshes[0].materials[0].textureName = "CELL.BMP";
+    EXPECT_TRUE(meshes.NamesTexture("cell.bmp"));
+    EXPECT_FALSE(meshes.NamesTexture("menu.tga"));
+    EXPECT_FALSE(meshes.NamesTexture("cell.bm"));
+
+    RecordingDevice dev;
+    TextureRegistry textures;
+    MeshTextures loaded;
+    loaded.LoadMeshTextures(dev, textures, "Graphics\\",
+                            [&meshes](const std::string& name) { return meshes.NamesTexture(name); });
+    EXPECT_EQ(loaded.Names(), (std::vector<std::string>{"Cell.bmp", "menu.tga"}));
+    ASSERT_EQ(dev.LiveTextureCount(), 1u);
+    meshes.DrawMesh(dev, textures, meshes.FindMesh("cell_t3_1.x"));
+    ASSERT_NE(dev.Texture(dev.Draws()[0].state.texture), nullptr);
+    EXPECT_EQ(dev.Texture(dev.Draws()[0].state.texture)->path, "Graphics\\Cell.bmp");
+
+    const TextureHandle menu = textures.Find("MENU.TGA");
+    ASSERT_NE(dev.Texture(menu), nullptr);
+    EXPECT_EQ(dev.Texture(menu)->path, "Graphics\\menu.tga");
+    EXPECT_EQ(dev.LiveTextureCount(), 2u);
+    EXPECT_EQ(loaded.UnloadMeshTextures(textures), kOk);
+    EXPECT_EQ(dev.LiveTextureCount(), 0u);
+
+    // The scene loads its textures that way, asking its own meshes.
+    SceneRenderer scene(fakes.Loader());
+    scene.LoadMeshFolder("Graphics\\");
+    scene.Meshes().FindMesh("cell_t3_1.x")->meshes[0].materials[0].textureName = "cell.BMP";
+    RecordingDevice sceneDev;
+    scene.LoadMeshTextures(sceneDev, "Graphics\\");
+    EXPECT_EQ(scene.LoadedMeshTextures().Names().size(), 2u);
+    EXPECT_EQ(sceneDev.LiveTextureCount(), 1u);
+    EXPECT_NE(scene.MeshTextureRegistry().Find("cell.bmp"), 0u);
+    EXPECT_EQ(sceneDev.LiveTextureCount(), 1u);
+    scene.UnloadMeshTextures();
+}
+
 // The cell meshes point into the registry: whenever the meshes they point at are destroyed,
 // by freeing or by loading the folder again, they point at nothing until the next selection.
 TEST(CellMeshes, NeverOutliveTheMeshesTheyPointAt) {
