@@ -10,52 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "GlWindowTest.h"
 #include "platform/GlDevice.h"
 
 using namespace lumora;
 
 namespace {
 
-class GlConventionsTest : public ::testing::Test {
+class GlConventionsTest : public lumoratest::GlWindowTest {
 protected:
-    static constexpr int W = 800, H = 600;
-
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("gl conventions test", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W, H,
-                                   SDL_WINDOW_OPENGL);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-        dev_ = std::make_unique<GlRenderDevice>();
-        ASSERT_TRUE(dev_->Initialize());
-        dev_->SetPicture(0, 0, W, H, W, H);
-        dev_->Clear();
-    }
-    void TearDown() override {
-        dev_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (std::getenv("DISPLAY")) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-
-    void Read() {
-        int w = 0, h = 0;
-        ASSERT_TRUE(dev_->ReadPicture(pixels_, w, h));
-        ASSERT_EQ(w, W);
-        ASSERT_EQ(h, H);
-    }
-    uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * W + x] & 0xFFFFFF; }
-    static int R(uint32_t c) { return (c >> 16) & 0xFF; }
-    static int G(uint32_t c) { return (c >> 8) & 0xFF; }
-    static int B(uint32_t c) { return c & 0xFF; }
-
     // A pre-transformed rectangle at depth z, clockwise on screen.
     void ScreenRect(float x0, float y0, float x1, float y1, float z, uint32_t colour) {
         ScreenVertex v[4] = {{x0, y0, z, 1, colour, 0, 0, 0}, {x1, y0, z, 1, colour, 0, 0, 0},
@@ -69,10 +32,6 @@ protected:
         dev_->SetTransform(TransformType::Projection, PerspectiveFovLH(3.14159265f / 4, 0.75f, 1, 100));
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    std::unique_ptr<GlRenderDevice> dev_;
-    std::vector<uint32_t> pixels_;
 };
 
 }  // namespace

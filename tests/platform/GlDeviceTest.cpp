@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/ScratchFolder.h"
+#include "GlWindowTest.h"
 #include "platform/GlDevice.h"
 #include "device/MeshFile.h"
 #include "device/TextureRegistry.h"
@@ -14,46 +15,8 @@ using namespace lumora;
 
 namespace {
 
-class GlDeviceTest : public ::testing::Test {
+class GlDeviceTest : public lumoratest::GlWindowTest {
 protected:
-    static constexpr int W = 800, H = 600;
-
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("gl device test", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W, H,
-                                   SDL_WINDOW_OPENGL);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-        dev_ = std::make_unique<GlRenderDevice>();
-        ASSERT_TRUE(dev_->Initialize());
-        dev_->SetPicture(0, 0, W, H, W, H);
-        dev_->Clear();
-    }
-    void TearDown() override {
-        dev_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (std::getenv("DISPLAY")) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-
-    void Read() {
-        int w = 0, h = 0;
-        ASSERT_TRUE(dev_->ReadPicture(pixels_, w, h));
-        ASSERT_EQ(w, W);
-        ASSERT_EQ(h, H);
-    }
-    uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * W + x] & 0xFFFFFF; }
-    static int R(uint32_t c) { return (c >> 16) & 0xFF; }
-    static int G(uint32_t c) { return (c >> 8) & 0xFF; }
-    static int B(uint32_t c) { return c & 0xFF; }
-
     // A screen-space rectangle as the sprite code builds it, clockwise on screen.
     void ScreenRect(float x0, float y0, float x1, float y1, uint32_t colour, float u1 = 1, float v1 = 1) {
         ScreenVertex v[4] = {{x0, y0, 0, 1, colour, 0, 0, 0}, {x1, y0, 0, 1, colour, 0, u1, 0},
@@ -67,10 +30,6 @@ protected:
         dev_->SetTransform(TransformType::Projection, PerspectiveFovLH(3.14159265f / 4, 0.75f, 1, 100));
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    std::unique_ptr<GlRenderDevice> dev_;
-    std::vector<uint32_t> pixels_;
 };
 
 }  // namespace
