@@ -104,7 +104,6 @@ public:
 protected:
     // Whether the buffer swap is trusted to wait for the display (the driver took the swap
     // interval). The frame stops trusting it once swaps keep returning at once.
-    bool PacedBySwap() const { return m_vsync; }
     void SetPacedBySwap(bool on) {
         m_vsync = on;
         m_quickSwaps = 0;

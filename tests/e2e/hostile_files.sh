@@ -101,7 +101,8 @@ for line in "Loading mesh: 'aaa_abort.x' ... FAILED" "Loading mesh: 'aaa_wild.x'
 done
 grep -qi 'EVIL' config.ini && fail "the button name wrote into config.ini"
 sections=$(grep -E '^[[:space:]]*\[' config.ini | tr -d ' \t\r' | sort -u | tr '\n' ' ')
-[ "$sections" = "$(grep -E '^[[:space:]]*\[' "$BUILT/config.ini" | tr -d ' \t\r' | sort -u | tr '\n' ' ')" ] ||
-  fail "config.ini has other sections now: $sections"
+# The shipped sections, and the language a first start chooses and writes.
+expected=$({ grep -E '^[[:space:]]*\[' "$BUILT/config.ini"; echo '[LANGUAGE]'; } | tr -d ' \t\r' | sort -u | tr '\n' ' ')
+[ "$sections" = "$expected" ] || fail "config.ini has other sections now: $sections"
 grep -qF "is no usable name; not saved" <<<"$log" || fail "the refused button name is not logged"
 echo "hostile files: the game ran and closed cleanly; every refusal is logged"
