@@ -145,23 +145,14 @@ start_game() {  # folder program [key=value...]
   GAME_FOLDER=$dir
   (cd "$dir" && exec env "$@" "$program") >"$E2E/game.out" 2>&1 &
   GAME_PID=$!
-  WID=""
-  for _ in $(seq 150); do
-    WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
-    [ -n "$WID" ] && break
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.1
-  done
-  [ -n "$WID" ] || fail "no window named Lumora 2008"
+  e2e_wait_window
   if [ "${IN_FULL_SCREEN:-0}" = 1 ]; then
     # The full-screen picture does not follow the menu files' places: wait for the log to
-    # say the menu pictures are loaded.
-    for _ in $(seq 150); do
-      grep -q "btn_over.tga' ... OK" "$dir/applog.htm" 2>/dev/null &&
-        grep -q "btn_out.tga' ... OK" "$dir/applog.htm" 2>/dev/null && { sleep 1; return 0; }
-      sleep 0.1
-    done
-    fail "the menus were not loaded"
+    # say the menu pictures are loaded, then for the picture to come to rest.
+    e2e_wait_log "btn_over.tga' ... OK"
+    e2e_wait_log "btn_out.tga' ... OK"
+    sleep 1
+    return 0
   fi
   wait_main_menu
 }
@@ -169,37 +160,33 @@ start_game() {  # folder program [key=value...]
 # Past the loading screen (two seconds, more on a busy machine): the main menu is drawn in
 # the window.
 wait_main_menu() {
-  local _
-  for _ in $(seq 30); do
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
-    shot "$E2E/menu.png"
-    main_menu_drawn "$E2E/menu.png" "$GAME_FOLDER/menu-main.xml" 2>"$E2E/menu.why" && { sleep 0.3; return 0; }
-    sleep 0.3
-  done
-  fail "the main menu is not drawn: $(cat "$E2E/menu.why")"
+  e2e_wait "the main menu to be drawn" _e2e_main_menu_drawn
+}
+_e2e_main_menu_drawn() {
+  shot "$E2E/menu.png"
+  main_menu_drawn "$E2E/menu.png" "$GAME_FOLDER/menu-main.xml" 2>"$E2E/menu.why" ||
+    { [ $((SECONDS % 10)) -ne 0 ] || cat "$E2E/menu.why"; return 1; }
 }
 
-# The value of an option once it differs from the old one (within three seconds), or the
+# The value of an option once it differs from the old one (within E2E_WAIT seconds), or the
 # old one.
 changed_option() {  # folder key old
-  local v _
-  for _ in $(seq 30); do
+  local v end=$((SECONDS + ${E2E_WAIT:-60}))
+  while :; do
     v=$(option_value "$1" "$2")
     [ "$v" != "$3" ] && break
+    [ "$SECONDS" -lt "$end" ] || break
     sleep 0.1
   done
   echo "$v"
 }
 
-wait_exit() {  # what ended it: the game ends within 10 s with exit code 0
-  for _ in $(seq 100); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end: $1"
-  wait "$GAME_PID"
-  local rc=$?
+wait_exit() {  # what ended it: the game ends (within E2E_WAIT seconds) with exit code 0
+  local pid=$GAME_PID
+  E2E_ENDING=1 e2e_wait "the game to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
   GAME_PID=""
+  wait "$pid"
+  local rc=$?
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
 }
 
@@ -240,14 +227,14 @@ for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
 # Waiting on what the game shows or writes rather than on the clock. Each wait polls and gives
 # up after E2E_WAIT seconds (60 unless set) with a message naming what did not happen, so a busy
 # machine only makes a script slower, never wrong. The game's process is GAME_PID (when set):
-# a wait ends at once if the game has gone.
+# a wait ends at once if the game has gone (unless E2E_ENDING is set: its end is awaited).
 E2E_WAIT=${E2E_WAIT:-60}
 
 e2e_wait() {  # what command...: until the command succeeds
   local what=$1 start=$SECONDS
   shift
   until "$@"; do
-    if [ -n "${GAME_PID:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+    if [ -n "${GAME_PID:-}" ] && [ -z "${E2E_ENDING:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
       fail "the game ended while waiting for $what"
     fi
     [ $((SECONDS - start)) -lt "$E2E_WAIT" ] || fail "waited ${E2E_WAIT} s in vain for $what"
@@ -259,7 +246,7 @@ e2e_wait() {  # what command...: until the command succeeds
 
 # The game's window, as WID.
 e2e_find_window() {
-  WID=$(xdotool search --onlyvisible --name '^Lumora 2008$' 2>/dev/null | head -1)
+  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
   [ -n "$WID" ]
 }
 e2e_wait_window() { e2e_wait "a window named Lumora 2008" e2e_find_window; }

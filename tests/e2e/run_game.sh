@@ -100,8 +100,8 @@ start_game() {
 
 wait_exit() {  # the game ends with exit code 0
   local pid=$GAME_PID
-  GAME_PID=""  # its end is what is waited for here
-  E2E_WAIT=${E2E_WAIT} e2e_wait "the game to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
+  E2E_ENDING=1 e2e_wait "the game to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
+  GAME_PID=""
   wait "$pid"
   local rc=$?
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
