@@ -271,9 +271,12 @@ e2e_game_ended() { [ -n "${GAME_PID:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; 
 
 # The window's picture (or the part "WxH+X+Y" of it) into a file.
 e2e_shot() {  # file [crop]
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$WID" 2>/dev/null)"
-  [ -n "${WIDTH:-}" ] || fail "the window $WID has no geometry"
+  local X Y WIDTH HEIGHT
+  # Where the window is on the screen, inside a window manager's frame too.
+  read -r X Y WIDTH HEIGHT < <(xwininfo -id "$WID" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
+  [ -n "${HEIGHT:-}" ] || fail "the window $WID has no geometry"
   if [ -n "${2:-}" ]; then
     import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -crop "$2" +repage "$1" 2>/dev/null
   else
