@@ -145,23 +145,14 @@ start_game() {  # folder program [key=value...]
   GAME_FOLDER=$dir
   (cd "$dir" && exec env "$@" "$program") >"$E2E/game.out" 2>&1 &
   GAME_PID=$!
-  WID=""
-  for _ in $(seq 150); do
-    WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
-    [ -n "$WID" ] && break
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.1
-  done
-  [ -n "$WID" ] || fail "no window named Lumora 2008"
+  e2e_wait_window
   if [ "${IN_FULL_SCREEN:-0}" = 1 ]; then
     # The full-screen picture does not follow the menu files' places: wait for the log to
-    # say the menu pictures are loaded.
-    for _ in $(seq 150); do
-      grep -q "btn_over.tga' ... OK" "$dir/applog.htm" 2>/dev/null &&
-        grep -q "btn_out.tga' ... OK" "$dir/applog.htm" 2>/dev/null && { sleep 1; return 0; }
-      sleep 0.1
-    done
-    fail "the menus were not loaded"
+    # say the menu pictures are loaded, then for the picture to come to rest.
+    e2e_wait_log "btn_over.tga' ... OK"
+    e2e_wait_log "btn_out.tga' ... OK"
+    sleep 1
+    return 0
   fi
   wait_main_menu
 }
@@ -169,37 +160,33 @@ start_game() {  # folder program [key=value...]
 # Past the loading screen (two seconds, more on a busy machine): the main menu is drawn in
 # the window.
 wait_main_menu() {
-  local _
-  for _ in $(seq 30); do
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
-    shot "$E2E/menu.png"
-    main_menu_drawn "$E2E/menu.png" "$GAME_FOLDER/menu-main.xml" 2>"$E2E/menu.why" && { sleep 0.3; return 0; }
-    sleep 0.3
-  done
-  fail "the main menu is not drawn: $(cat "$E2E/menu.why")"
+  e2e_wait "the main menu to be drawn" _e2e_main_menu_drawn
+}
+_e2e_main_menu_drawn() {
+  shot "$E2E/menu.png"
+  main_menu_drawn "$E2E/menu.png" "$GAME_FOLDER/menu-main.xml" 2>"$E2E/menu.why" ||
+    { [ $((SECONDS % 10)) -ne 0 ] || cat "$E2E/menu.why"; return 1; }
 }
 
-# The value of an option once it differs from the old one (within three seconds), or the
+# The value of an option once it differs from the old one (within E2E_WAIT seconds), or the
 # old one.
 changed_option() {  # folder key old
-  local v _
-  for _ in $(seq 30); do
+  local v end=$((SECONDS + ${E2E_WAIT:-60}))
+  while :; do
     v=$(option_value "$1" "$2")
     [ "$v" != "$3" ] && break
+    [ "$SECONDS" -lt "$end" ] || break
     sleep 0.1
   done
   echo "$v"
 }
 
-wait_exit() {  # what ended it: the game ends within 10 s with exit code 0
-  for _ in $(seq 100); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end: $1"
-  wait "$GAME_PID"
-  local rc=$?
+wait_exit() {  # what ended it: the game ends (within E2E_WAIT seconds) with exit code 0
+  local pid=$GAME_PID
+  E2E_ENDING=1 e2e_wait "the game to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
   GAME_PID=""
+  wait "$pid"
+  local rc=$?
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
 }
 
@@ -234,5 +221,161 @@ for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
     if not (bl > r + 0.15 and bl > 0.3 and sd > 0.1):
         print("button %s: red %.2f green %.2f blue %.2f spread %.2f" % (b.get("name"), r, g, bl, sd), file=sys.stderr)
         sys.exit(1)
-' "$2" $size
+' "$2" $size "${3:-all}"
+}
+
+# Waiting on what the game shows or writes rather than on the clock. Each wait polls and gives
+# up after E2E_WAIT seconds (60 unless set) with a message naming what did not happen, so a busy
+# machine only makes a script slower, never wrong. The game's process is GAME_PID (when set):
+# a wait ends at once if the game has gone (unless E2E_ENDING is set: its end is awaited).
+E2E_WAIT=${E2E_WAIT:-60}
+
+e2e_wait() {  # what command...: until the command succeeds
+  local what=$1 start=$SECONDS
+  shift
+  until "$@"; do
+    if [ -n "${GAME_PID:-}" ] && [ -z "${E2E_ENDING:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+      fail "the game ended while waiting for $what"
+    fi
+    [ $((SECONDS - start)) -lt "$E2E_WAIT" ] || fail "waited ${E2E_WAIT} s in vain for $what"
+    sleep 0.1
+  done
+  # Long waits are worth knowing about when a run is slow.
+  [ $((SECONDS - start)) -lt 5 ] || echo "waited $((SECONDS - start)) s for $what"
+}
+
+# The game's window, as WID.
+e2e_find_window() {
+  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+  [ -n "$WID" ]
+}
+e2e_wait_window() { e2e_wait "a window named Lumora 2008" e2e_find_window; }
+
+e2e_log_has() {  # fixed string: in the game's log
+  grep -qF -- "$1" "${GAME_FOLDER:-$E2E}/applog.htm" 2>/dev/null
+}
+e2e_wait_log() { e2e_wait "the log line '$1'" e2e_log_has "$1"; }
+
+e2e_option_is() {  # folder key value
+  [ "$(option_value "$1" "$2")" = "$3" ]
+}
+e2e_wait_option() {  # folder key value: config.ini holds it
+  e2e_wait "$2=$3 in config.ini" e2e_option_is "$1" "$2" "$3"
+}
+
+e2e_file_differs() {  # file contents: the file holds something else now
+  [ "$(cat "$1" 2>/dev/null)" != "$2" ]
+}
+
+e2e_game_ended() { [ -n "${GAME_PID:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; }
+
+# The window's picture (or the part "WxH+X+Y" of it) into a file.
+e2e_shot() {  # file [crop]
+  local X Y WIDTH HEIGHT
+  # Where the window is on the screen, inside a window manager's frame too.
+  read -r X Y WIDTH HEIGHT < <(xwininfo -id "$WID" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
+  [ -n "${HEIGHT:-}" ] || fail "the window $WID has no geometry"
+  if [ -n "${2:-}" ]; then
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -crop "$2" +repage "$1" 2>/dev/null
+  else
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$1" 2>/dev/null
+  fi || fail "no screenshot of the window"
+}
+
+e2e_changed_pixels() {  # picture picture: how many pixels differ (all of them if the sizes do)
+  local n
+  n=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
+  case "$n" in ''|*[!0-9]*) echo 999999999 ;; *) echo "$n" ;; esac
+}
+
+_e2e_shot_differs() {  # ref out crop min
+  e2e_shot "$2" "$3"
+  [ "$(e2e_changed_pixels "$1" "$2")" -gt "$4" ]
+}
+# A new picture, once it differs from a former one by more than min pixels (500 unless given).
+e2e_wait_change() {  # former new [crop] [min]
+  e2e_wait "the picture to change from $(basename "$1")" _e2e_shot_differs "$1" "$2" "${3:-}" "${4:-500}"
+}
+
+_e2e_shot_steady() {  # out crop max
+  e2e_shot "$1.next.png" "$2"
+  if [ -f "$1.last.png" ] && [ "$(e2e_changed_pixels "$1.last.png" "$1.next.png")" -le "$3" ]; then
+    mv "$1.next.png" "$1"; rm -f "$1.last.png"
+    return 0
+  fi
+  mv "$1.next.png" "$1.last.png"
+  return 1
+}
+# A picture of a screen that has come to rest: two shots in a row differ by at most max
+# pixels (50 unless given).
+e2e_wait_steady() {  # out [crop] [max]
+  rm -f "$1.last.png"
+  e2e_wait "the picture to come to rest" _e2e_shot_steady "$1" "${2:-}" "${3:-50}"
+}
+
+# How many of a menu file's buttons a picture of the window shows drawn as buttons (the
+# buttons' blue with a caption on it), as "drawn of all"; with "unchecked", only the buttons
+# that are not check boxes count (a box's look depends on its tick).
+e2e_buttons_drawn() {  # picture menu-file [unchecked]
+  local size
+  size=$(identify -format '%w %h' "$1") || return 1
+  convert "$1" -depth 8 rgb:- | python3 -c '
+import sys, statistics, xml.etree.ElementTree as ET
+w, h = int(sys.argv[2]), int(sys.argv[3])
+sx, sy = w / 800.0, h / 600.0
+px = sys.stdin.buffer.read()
+drawn = total = 0
+for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
+    if sys.argv[4] == "unchecked" and b.get("outImgChecked"):
+        continue
+    f = lambda k: float(b.get(k, "0"))
+    cx, cy, bw, bh = f("xc") * 800 * sx, f("yc") * 600 * sy, f("width") * 800 * sx, f("height") * 600 * sy
+    r = g = bl = 0
+    lum = []
+    for y in range(max(0, int(cy - bh / 2)), min(h, int(cy + bh / 2))):
+        for x in range(max(0, int(cx - bw / 2)), min(w, int(cx + bw / 2)), 2):
+            i = (y * w + x) * 3
+            r += px[i]; g += px[i + 1]; bl += px[i + 2]
+            lum.append(px[i] + px[i + 1] + px[i + 2])
+    total += 1
+    if not lum:
+        continue
+    n = len(lum) * 255.0
+    r, g, bl = r / n, g / n, bl / n
+    sd = statistics.pstdev(lum) / (3 * 255.0)
+    if bl > r + 0.15 and bl > 0.3 and sd > 0.1:
+        drawn += 1
+print(drawn, total)
+' "$2" $size "${3:-all}"
+}
+
+# A menu is on screen: all its buttons but the check boxes are drawn, and, unless it is the
+# main menu, the main menu's buttons are not all drawn (the smaller menus' buttons lie where
+# the main menu's are).
+e2e_menu_shown() {  # picture menu-file
+  local n
+  n=$(e2e_buttons_drawn "$1" "$2" unchecked) || return 1
+  [ "${n% *}" = "${n#* }" ] || return 1
+  [ "$(basename "$2")" = menu-main.xml ] && return 0
+  n=$(e2e_buttons_drawn "$1" "$(dirname "$2")/menu-main.xml") || return 1
+  [ "${n% *}" != "${n#* }" ]
+}
+_e2e_shot_shows_menu() { e2e_shot "$1" && e2e_menu_shown "$1" "$2"; }
+e2e_wait_menu() {  # menu-file [picture]: until the menu is on screen (its picture in the file)
+  e2e_wait "the menu of $(basename "$1") on screen" _e2e_shot_shows_menu "${2:-${E2E:-$GAME_FOLDER}/menu-now.png}" "$1"
+}
+
+# A click on a menu's button (found by its name or action), the pointer then off every button.
+e2e_click() {  # menu-file name-or-action
+  local box
+  box=$(button_box "$1" "$2") || fail "no button $2 in $1"
+  set -- $box
+  xdotool mousemove --window "$WID" "$1" "$2" sleep 0.15 click 1 sleep 0.1 mousemove --window "$WID" 400 12
+}
+# A click that leads to another menu, and the wait for that menu.
+e2e_click_to() {  # menu-file name-or-action next-menu-file
+  e2e_click "$1" "$2"
+  e2e_wait_menu "$3"
 }

@@ -15,13 +15,17 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v comp
   exit 77
 fi
 
+. "$(dirname "$0")/lib.sh"
 DIR=$(mktemp -d /tmp/lumora-keys-XXXXXX)
+GAME_FOLDER=$DIR
+GAME_PID=""
 PID=""
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null
   [ -n "${KEEP_E2E:-}" ] && echo "kept $DIR" || rm -rf "$DIR"
 }
 trap cleanup EXIT
+trap "exit 1" TERM INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
@@ -49,24 +53,13 @@ option_value() {
 start_game() {
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
   PID=$!
-  WID=""
-  for _ in $(seq 150); do
-    WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
-    [ -n "$WID" ] && break
-    kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.2
-  done
-  [ -n "$WID" ] || fail "no window named Lumora 2008"
+  GAME_PID=$PID
+  e2e_wait_window
   # Past the loading screen: the main menu's panel is loaded by the first frame drawn.
-  for _ in $(seq 150); do
-    grep -q "panel_main.tga' ... OK" applog.htm 2>/dev/null && break
-    sleep 0.2
-  done
-  grep -q "panel_main.tga' ... OK" applog.htm || fail "the main menu was never drawn"
-  sleep 1
+  e2e_wait_log "panel_main.tga' ... OK"
   # The pointer rests on the title picture, over no button.
   xdotool mousemove --window "$WID" 400 40
-  sleep 0.3
+  e2e_wait_menu "$DIR/menu-main.xml"
 }
 
 keys() {  # one key at a time, as a player types them
@@ -79,9 +72,14 @@ keys() {  # one key at a time, as a player types them
 
 # Screenshots of the middle of the picture, where every menu lies; the demo pieces that
 # fall at the side of the main menu stay out of it.
-shot() {
-  import -window "$WID" "$DIR/full.png" 2>/dev/null || fail "no screenshot $1"
-  convert "$DIR/full.png" -crop 440x580+180+10 +repage "$DIR/$1.png" || fail "no crop $1"
+# With a former screenshot named, the new one is taken once the picture differs from it;
+# "moving" takes it then, otherwise once the picture has come to rest (a menu that has
+# finished drawing).
+shot() {  # name [former] [moving]
+  if [ -n "${2:-}" ]; then
+    e2e_wait_change "$DIR/$2.png" "$DIR/$1.png" 440x580+180+10 500
+  fi
+  [ -n "${3:-}" ] || e2e_wait_steady "$DIR/$1.png" 440x580+180+10
 }
 changed() {  # pixels that differ between two screenshots
   compare -metric AE "$DIR/$1.png" "$DIR/$2.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
@@ -103,11 +101,13 @@ PY
 ) || fail "no button with action $2 in $1"
   # shellcheck disable=SC2086
   xdotool mousemove --window "$WID" $pos sleep 0.3 click 1
-  sleep 0.7
+}
+click_to() {  # menu file, action, menu file it leads to
+  click "$1" "$2"
+  e2e_wait_menu "$DIR/$3"
 }
 nudge() {  # the pointer moved by two pixels and back, as a player's hand would
   xdotool mousemove_relative 2 0 sleep 0.2 mousemove_relative -- -2 0
-  sleep 0.5
 }
 
 # Bytes that are not silence from a byte offset of a disk-driver recording on.
@@ -135,23 +135,21 @@ quiet_end=$(stat -c %s audio1.raw)
 
 # The keyboard lights the first button with the mouse's "over" picture, and moves on.
 keys Down
-shot main_first
+shot main_first main_none
 differ main_none main_first || fail "Down lit no button"
 keys Down
-shot main_second
+shot main_second main_first
 differ main_first main_second || fail "the second Down did not move the highlight"
 # The pointer over New Game lights it just as the keyboard did.
 xdotool mousemove --window "$WID" 400 228
-sleep 0.5
-shot main_pointer
+shot main_pointer main_second
 same main_first main_pointer || fail "the pointer's highlight looks different from the keyboard's"
 xdotool mousemove --window "$WID" 400 40
-sleep 0.5
-shot main_left
+shot main_left main_pointer
 same main_none main_left || fail "a button stays lit after the pointer left it"
 # The keypad's 2 with Num Lock off is the Down arrow.
 keys KP_Down
-shot main_keypad
+shot main_keypad main_left
 same main_first main_keypad || fail "the keypad's Down (Num Lock off) did not light the first button"
 xdotool mousemove --window "$WID" 400 44 sleep 0.2 mousemove --window "$WID" 400 40
 sleep 0.5
@@ -159,50 +157,49 @@ sleep 0.5
 # Options by keyboard: Enter presses; the options open with their first button,
 # "Sound effects", lit, and Enter ticks it.
 keys Down Down Return
-shot options
+shot options main_keypad
 differ main_second options || fail "Enter on Options did not open the options"
 [ "$(option_value btnSound)" = "0" ] || fail "the Enter that opened the options also ticked a box"
 keys Return
+e2e_wait "btnSound=1 in config.ini" eval '[ "$(option_value btnSound)" = 1 ]'
 [ "$(option_value btnSound)" = "1" ] || fail "Enter on Sound effects did not tick it"
 [ "$(option_value btnMusic)" = "0" ] || fail "Enter ticked Music too"
 keys Escape
-shot main_back
+shot main_back options
 same main_first main_back || fail "Escape did not come back to the main menu with its first button lit"
 # Sound effects on: the menu sounds are heard.
 hover_buttons
 sleep 0.5
-loud=$(loud_bytes_from audio1.raw "$quiet_end")
+heard() { loud=$(loud_bytes_from audio1.raw "$quiet_end"); [ "$loud" -gt 1000 ]; }
+e2e_wait "menu sounds after ticking Sound effects" heard
 echo "sound bytes with effects on: $loud"
-[ "$loud" -gt 1000 ] || fail "no menu sound after ticking Sound effects"
 xdotool mousemove --window "$WID" 400 40
 sleep 0.3
 
 # A game by keyboard; Escape pauses, P resumes, P pauses again, End Game by keyboard.
 keys Down Return    # the first button lit is New Game
 keys Return         # Classic Game, Normal
-sleep 1
-shot playing
+shot playing main_back moving
 keys Escape
-shot paused
+shot paused playing
 differ playing paused || fail "Escape did not pause"
 keys p
-shot resumed
+shot resumed paused moving
 differ paused resumed || fail "P did not resume the game"
 keys p
-shot paused2
+shot paused2 resumed
 differ resumed paused2 || fail "P did not pause again"
 keys Down Return    # End Game; a score of 0 goes to the main menu
-shot ended
+shot ended paused2
 differ paused2 ended || fail "End Game by keyboard did not end the game"
 
 # High scores by keyboard: the arrows reach six different tables after a restart.
 keys Up Up Up Return   # Exit, How to Play, then High Scores (Up wraps round)
 for i in 1 2 3 4 5 6; do xdotool key Left; sleep 0.2; done
-sleep 0.4
-shot table0
+shot table0 ended
 for i in 1 2 3 4 5; do
   keys Right
-  shot "table$i"
+  shot "table$i" "table$((i - 1))"
 done
 for i in 0 1 2 3 4; do
   differ "table$i" "table$((i + 1))" || fail "table $((i + 1)) looks like table $i"
@@ -214,35 +211,33 @@ same table5 table_end || fail "Right went past the last table"
 
 # How to Play by keyboard, and back with Escape.
 keys Escape
-shot main_again
+shot main_again table_end
 keys Up Up Return
-shot help
+shot help main_again
 differ main_again help || fail "How to Play did not open"
 keys Escape
-shot main_from_help
+shot main_from_help help
 same main_again main_from_help || fail "Escape did not leave How to Play for the main menu"
 
 # By mouse: a menu shown again lights only the button under the pointer, exactly as the
 # pointer's next movement leaves it (no button left lit from the last visit).
-click menu-main.xml procOptions
-click menu-options.xml procClose
+click_to menu-main.xml procOptions menu-options.xml
+click_to menu-options.xml procClose menu-main.xml
 shot main_returned
 nudge
 shot main_nudged
 same main_returned main_nudged || fail "the main menu came back with a button lit away from the pointer"
-click menu-main.xml procOptions
+click_to menu-main.xml procOptions menu-options.xml
 shot options_returned
 nudge
 shot options_nudged
 same options_returned options_nudged || fail "the options came back with a button lit away from the pointer"
-click menu-options.xml procClose
+click_to menu-options.xml procClose menu-main.xml
 xdotool mousemove --window "$WID" 400 40
-sleep 0.5
 
 # Down lights New Game, Up wraps round to Exit, Enter ends the game.
 keys Down Up Return
-for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$PID" 2>/dev/null && fail "Exit by keyboard did not end the game"
+E2E_ENDING=1 e2e_wait "Exit by keyboard to end the game" eval '! kill -0 "$PID" 2>/dev/null'
 wait "$PID" || fail "the game did not end with code 0"
 PID=""
 echo "ok"

@@ -19,7 +19,7 @@ boxes=$(check_buttons "$MENU")
 run() { IN_FULL_SCREEN=$1 start_game "$D" "$GAME" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E/audio.raw"; }
 
 run 0
-click "$D/menu-main.xml" procOptions
+e2e_click_to "$D/menu-main.xml" procOptions "$MENU"
 declare -A chosen
 # Full screen last: the window changes with it.
 for name in $(echo "$boxes" | grep -v '^btnFullScreen$') $(echo "$boxes" | grep '^btnFullScreen$'); do
@@ -71,7 +71,7 @@ if [ "${chosen[btnFullScreen]:-0}" = 1 ]; then
   WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
   wait_main_menu
 fi
-click "$D/menu-main.xml" procOptions
+e2e_click_to "$D/menu-main.xml" procOptions "$MENU"
 for name in $(echo "$boxes" | grep -v '^btnFullScreen$'); do
   click "$MENU" "$name"
   [ "$(changed_option "$D" "$name" "${chosen[$name]}")" = "$((1 - chosen[$name]))" ] || fail "the restarted game did not hold $name=${chosen[$name]}"

@@ -30,7 +30,13 @@ while IFS='|' read -r url expect; do
     PATH="$E2E/bin:$PATH" OPENED="$O"
   click "$D/menu-main.xml" procExit
   wait_exit "the Exit button"
-  for _ in $(seq 20); do [ -e "$O" ] && break; sleep 0.1; done  # the opener runs on its own
+  # The opener runs on its own, after the game: its note is waited for; where none is
+  # expected, two seconds show that none comes.
+  if [ "$expect" != "-" ]; then
+    e2e_wait "the opener to write down its arguments" eval '[ -s "$O" ]'
+  else
+    for _ in $(seq 20); do [ -e "$O" ] && break; sleep 0.1; done
+  fi
   got=$(cat "$O" 2>/dev/null)
   if [ "$expect" = "-" ]; then
     [ -z "$got" ] || fail "case $n ($url): the opener was started with: $got"

@@ -23,16 +23,20 @@ fail() {
   exit 1
 }
 
+. "$(dirname "$0")/lib.sh"
+
 [ -x "$GAME" ] || { echo "FAIL: no game program $GAME" >&2; exit 1; }
 [ -d "$BUILT" ] || { echo "FAIL: no built game folder $BUILT" >&2; exit 1; }
 
 DIR=$(mktemp -d /tmp/lumora-e2e-XXXXXX)
-PID=""
+GAME_FOLDER=$DIR
+GAME_PID=""
 cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  if [ -n "$GAME_PID" ]; then kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; fi
   rm -rf "$DIR"
 }
 trap cleanup EXIT
+trap "exit 1" TERM INT HUP  # a timeout ends the game too
 
 # The game folder: the built files as links; config.ini copied without its language, no
 # scores, no log.
@@ -64,15 +68,19 @@ sys.exit(1)
 EOF
 }
 
-click() {  # menu file, action
+click() {  # menu file, action: the caller waits for what the click does
   local pos
   pos=$(button_at "$1" "$2") || fail "no button with action $2 in $1"
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$WID" $pos sleep 0.2 click 1
-  sleep 0.6
+  xdotool mousemove --window "$WID" $pos sleep 0.2 click 1 sleep 0.1 mousemove --window "$WID" 400 12
+}
+click_to() {  # menu file, action, the menu file it leads to
+  click "$1" "$2"
+  e2e_wait_menu "$DIR/$3"
 }
 
-option_value() {  # key of section OPTIONS in config.ini
+option_value() {  # key of section OPTIONS in config.ini (or folder, key as in lib.sh)
+  [ $# -eq 2 ] && shift
   awk -v key="$1" 'BEGIN { s = "" }
        /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
        s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
@@ -84,27 +92,19 @@ cd "$DIR"
 start_game() {
   # A desktop without a language of its own, so the first start takes ENGLISH.
   env -u LC_ALL -u LC_MESSAGES LANG=C SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
-  PID=$!
-  WID=""
-  for _ in $(seq 150); do
-    WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
-    [ -n "$WID" ] && break
-    kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.2
-  done
-  [ -n "$WID" ] || fail "no window named Lumora 2008"
+  GAME_PID=$!
+  e2e_wait_window
   echo "session $1: window $WID"
+  # The log's session line is written as the game starts, around when the window shows.
+  e2e_wait_log 'SESSION STARTED'
 }
 
-wait_exit() {  # the game ends within 10 s with exit code 0
-  for _ in $(seq 100); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$PID" 2>/dev/null && fail "the game did not end: $1"
-  wait "$PID"
+wait_exit() {  # the game ends with exit code 0
+  local pid=$GAME_PID
+  E2E_ENDING=1 e2e_wait "the game to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
+  GAME_PID=""
+  wait "$pid"
   local rc=$?
-  PID=""
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
 }
 
@@ -145,54 +145,60 @@ awk 'BEGIN { s = "" } /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); n
 grep -qF '[HIGH SCORES]' scores.ini || fail "scores.ini has no HIGH SCORES section"
 grep -qE '^Data=[0-9A-F]{7200}[0-9A-F]{2}' scores.ini || fail "scores.ini holds no table block"
 
-# Past the loading screen's two seconds.
-sleep 3
-kill -0 "$PID" 2>/dev/null || fail "the game ended on its own"
+# Past the loading screen: the main menu is drawn.
+e2e_wait_menu "$DIR/menu-main.xml"
 
 # An option, clicked where the menus' files put the buttons, is stored by the menu.
 before=$(option_value btnDynamicBack)
-click menu-main.xml procOptions
+flipped=$((1 - ${before:-0}))
+click_to menu-main.xml procOptions menu-options.xml
 click menu-options.xml procDynamicBack
-after=$(option_value btnDynamicBack)
-[ -n "$after" ] && [ "$after" != "${before:-0}" ] || fail "btnDynamicBack did not change ($before -> $after)"
+e2e_wait_option "$DIR" btnDynamicBack "$flipped"
 click menu-options.xml procDynamicBack  # back as it was
-click menu-options.xml procClose
+e2e_wait_option "$DIR" btnDynamicBack "${before:-0}"
+click_to menu-options.xml procClose menu-main.xml
 
 # A game starts: the play screen differs from the select-game screen.
-click menu-main.xml procNewGame
-import -window root "$DIR/select.png" 2>/dev/null || fail "no screenshot"
+click_to menu-main.xml procNewGame menu-selectgame.xml
+e2e_shot "$DIR/select.png"
 click menu-selectgame.xml procStart1
-sleep 1
-import -window root "$DIR/play.png" 2>/dev/null || fail "no screenshot"
-diff_pixels=$(compare -metric AE "$DIR/select.png" "$DIR/play.png" null: 2>&1 | cut -d' ' -f1)
-echo "pixels changed by starting a game: $diff_pixels"
-[ "${diff_pixels%.*}" -gt 10000 ] 2>/dev/null || fail "the screen did not change when the game started"
-kill -0 "$PID" 2>/dev/null || fail "the game ended during play"
+e2e_wait_change "$DIR/select.png" "$DIR/play.png" "" 10000
+echo "pixels changed by starting a game: $(e2e_changed_pixels "$DIR/select.png" "$DIR/play.png")"
 
 # The started game shows cells in the glass: the first piece (sliding in or falling) is drawn
 # with the cell meshes, whose strong colours (bright and saturated, unlike the dark glass,
 # its grid and the stars behind it) fill well over a thousand pixels of the glass's inside.
-import -window "$WID" "$DIR/glass.png" 2>/dev/null || fail "no screenshot of the window"
-cell_pixels=$(cell_coloured_pixels "$DIR/glass.png" 248 31 553 561) || fail "cannot read the screenshot"
+cells_seen() {
+  e2e_shot "$DIR/glass.png"
+  cell_pixels=$(cell_coloured_pixels "$DIR/glass.png" 248 31 553 561) || fail "cannot read the screenshot"
+  [ "$cell_pixels" -gt 1000 ]
+}
+e2e_wait "cells in the glass (over 1000 cell-coloured pixels inside it)" cells_seen
 echo "cell-coloured pixels inside the glass: $cell_pixels"
-[ "$cell_pixels" -gt 1000 ] || fail "no cells are seen in the glass"
 
 # A hard drop scores a locked piece; the game ended from the pause menu enters the
 # table, the typed name is saved with Enter.
 empty_scores=$(cat scores.ini)
-sleep 1.5
 xdotool mousemove --window "$WID" 400 20 key space
-sleep 1.5
+# The dropped piece lies at the bottom of the glass.
+landed() {
+  e2e_shot "$DIR/dropped.png"
+  bottom_pixels=$(cell_coloured_pixels "$DIR/dropped.png" 248 511 553 561) || fail "cannot read the screenshot"
+  [ "$bottom_pixels" -gt 300 ]
+}
+e2e_wait "the dropped piece at the bottom of the glass" landed
+echo "cell-coloured pixels at the bottom of the glass: $bottom_pixels"
 xdotool key Escape
-sleep 0.5
+e2e_wait_menu "$DIR/menu-pause.xml"
 click menu-pause.xml procEnd
+e2e_wait_menu "$DIR/menu-highscores.xml"
 xdotool type --delay 80 'Tester'
 xdotool key Return
-sleep 0.5
+name_saved() { grep -q '546573746572' scores.ini; }
+e2e_wait "the name Tester in scores.ini" name_saved
 [ "$(cat scores.ini)" != "$empty_scores" ] || fail "no score was saved"
-grep -q '546573746572' scores.ini || fail "the name Tester is not in scores.ini"
 saved_scores=$(cat scores.ini)
-click menu-highscores.xml procClose
+click_to menu-highscores.xml procClose menu-main.xml
 
 loud=$(loud_bytes "$DIR/audio1.raw")
 echo "sound bytes not silent: $loud"
@@ -205,35 +211,29 @@ grep -q 'FreeMusicManager' applog.htm || fail "the sample manager was not freed 
 
 # A second start keeps the player's settings and scores and starts a new log.
 start_game 2
-sleep 3
+e2e_wait_menu "$DIR/menu-main.xml"
 [ "$(cat scores.ini)" = "$saved_scores" ] || fail "the second start changed scores.ini"
 [ "$(grep -o 'SESSION STARTED' applog.htm | wc -l)" -eq 1 ] || fail "the log was not started afresh"
 [ "$(option_value btnDynamicBack)" = "${before:-0}" ] || fail "the option was not kept"
 
 # Alt+Enter switches to full screen and back, rebuilding the device each time; the
 # full-screen button follows the mode and is stored.
-# Each switch waits for the rebuilt device to load the font again (the end of its loading
-# screen), however long a busy machine takes, before the next key.
-fonts_loaded() { grep -o "Graphics.font01.tga' ... OK" applog.htm | wc -l; }
-wait_rebuilt() {  # the count of font loads before the switch
-  for _ in $(seq 150); do
-    [ "$(fonts_loaded)" -gt "$1" ] && break
-    sleep 0.1
-  done
-  [ "$(fonts_loaded)" -gt "$1" ] || fail "the device was not rebuilt: $2"
-  sleep 1
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+full_screen() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$WID" 2>/dev/null)"
+  [ "${WIDTH:-0}x${HEIGHT:-0}" = "${screen_w}x$screen_h" ]
 }
-loads=$(fonts_loaded)
 xdotool mousemove --window "$WID" 400 20 key alt+Return
-wait_rebuilt "$loads" "switch to full screen"
-[ "$(option_value btnFullScreen)" = "1" ] || fail "btnFullScreen is not stored as 1 in full screen"
-kill -0 "$PID" 2>/dev/null || fail "the game ended on the switch to full screen"
-loads=$(fonts_loaded)
+e2e_wait "the window to fill the screen" full_screen
+e2e_wait_option "$DIR" btnFullScreen 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on the switch to full screen"
 xdotool key alt+Return
-wait_rebuilt "$loads" "switch back to a window"
-[ "$(option_value btnFullScreen)" = "0" ] || fail "btnFullScreen is not stored as 0 in a window"
-kill -0 "$PID" 2>/dev/null || fail "the game ended on the switch back to a window"
-WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+e2e_wait "the window to leave full screen" eval '! full_screen'
+e2e_wait_option "$DIR" btnFullScreen 0
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on the switch back to a window"
+e2e_wait_window
+e2e_wait_menu "$DIR/menu-main.xml"
 
 # Closing the window as a window manager does ends the game cleanly.
 "$WM_CLOSE" "$WID" || fail "could not ask the window to close"

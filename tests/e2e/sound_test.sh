@@ -20,13 +20,19 @@ while read -r sound music expect; do
   e2e_game_folder "$D" "$BUILT" btnSound="$sound" btnMusic="$music"
   A=$E2E/audio-$sound$music.raw
   start_game "$D" "$GAME" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$A"
-  click "$D/menu-main.xml" procNewGame
-  click "$D/menu-selectgame.xml" procStart1
-  sleep 3
-  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during play"
+  e2e_click_to "$D/menu-main.xml" procNewGame "$D/menu-selectgame.xml"
+  e2e_shot "$E2E/select.png"
+  e2e_click "$D/menu-selectgame.xml" procStart1
+  e2e_wait_change "$E2E/select.png" "$E2E/play.png" "" 10000
+  # Three seconds of the game's sound (44100 frames of two 16-bit samples a second) from the
+  # start on, however long a busy machine takes to make them.
+  from=$(stat -c %s "$A" 2>/dev/null || echo 0)
+  recorded() { [ "$(stat -c %s "$A" 2>/dev/null || echo 0)" -ge $((from + 3 * 176400)) ]; }
+  e2e_wait "three seconds of recorded sound" recorded
   xdotool key Escape
-  sleep 0.5
-  click "$D/menu-pause.xml" procEnd
+  e2e_wait_menu "$D/menu-pause.xml"
+  e2e_click "$D/menu-pause.xml" procEnd
+  e2e_wait_menu "$D/menu-main.xml"
   kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
   bytes=$(stat -c %s "$A" 2>/dev/null || echo 0)
   loud=$(loud_bytes "$A")

@@ -24,7 +24,10 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xpro
   exit 77
 fi
 
+. "$(dirname "$0")/lib.sh"
 DIR=$(mktemp -d /tmp/lumora-window-XXXXXX)
+GAME_FOLDER=$DIR
+GAME_PID=""
 PID=""
 WM_PID=""
 cleanup() {
@@ -33,6 +36,7 @@ cleanup() {
   [ -n "${KEEP_E2E:-}" ] && echo "kept $DIR" || rm -rf "$DIR"
 }
 trap cleanup EXIT
+trap "exit 1" TERM INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
@@ -48,7 +52,8 @@ printf '[LANGUAGE]\nName=ENGLISH\n\n[OPTIONS]\nbtnSound=0\nbtnMusic=0\nbtnDynami
   > "$DIR/config.ini"
 cd "$DIR"
 
-option_value() {
+option_value() {  # key (or folder, key as in lib.sh)
+  [ $# -eq 2 ] && shift
   awk -v key="$1" 'BEGIN { s = "" }
        /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
        s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
@@ -76,9 +81,11 @@ click_drawn() {  # menu file, action
   local pos
   pos=$(drawn_at "$1" "$2") || fail "no button with action $2 in $1"
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$WID" $pos sleep 0.3 click 1
-  sleep 0.6
+  xdotool mousemove --window "$WID" $pos sleep 0.3 click 1 sleep 0.1 mousemove --window "$WID" 500 12
 }
+# The menu of a menu file is drawn in the picture 100 pixels into the wide window.
+_drawn_menu_shown() { e2e_shot "$DIR/drawn.png" 800x600+100+0 && e2e_menu_shown "$DIR/drawn.png" "$DIR/$1"; }
+wait_drawn_menu() { e2e_wait "the menu of $1 in the middle of the window" _drawn_menu_shown "$1"; }
 
 # The brightest value (0..1) in a rectangle "WxH+X+Y" of a screenshot.
 brightest() { convert "$DIR/$1.png" -crop "$2" +repage -format "%[fx:maxima]" info:; }
@@ -86,25 +93,20 @@ brightest() { convert "$DIR/$1.png" -crop "$2" +repage -format "%[fx:maxima]" in
 if [ -n "$WM" ]; then
   "$WM" >"$DIR/wm.out" 2>&1 &
   WM_PID=$!
-  sleep 1.5
-  kill -0 "$WM_PID" 2>/dev/null || fail "$WM did not start"
+  # A window manager announces itself on the root window.
+  wm_running() {
+    kill -0 "$WM_PID" 2>/dev/null || fail "$WM did not start"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  }
+  e2e_wait "$WM to run" wm_running
 fi
 
 SDL_AUDIODRIVER=dummy "$GAME" >"$DIR/game.out" 2>&1 &
 PID=$!
-WID=""
-for _ in $(seq 150); do
-  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
-  [ -n "$WID" ] && break
-  kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.2
-done
-[ -n "$WID" ] || fail "no window named Lumora 2008"
-for _ in $(seq 150); do
-  grep -q "panel_main.tga' ... OK" applog.htm 2>/dev/null && break
-  sleep 0.2
-done
-sleep 1
+GAME_PID=$PID
+e2e_wait_window
+e2e_wait_log "panel_main.tga' ... OK"
+e2e_wait_menu "$DIR/menu-main.xml"
 
 # The game's icon, and a window that can grow (no maximum size, no fixed minimum of 800 x 600).
 xprop -id "$WID" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no 64 x 64 icon"
@@ -119,7 +121,15 @@ fi
 
 # Wider than 4:3: the picture, 800 x 600, in the middle with black bars of 100 pixels.
 xdotool windowmove "$WID" 60 40 windowsize "$WID" 1000 600
-sleep 1.5
+e2e_wait "the window to be 1000x600" eval '[ "$(geometry | cut -d" " -f2)" = 1000x600 ]'
+[ -n "$WM" ] || e2e_wait "the window at 60,40" eval '[ "$(geometry)" = "60,40 1000x600" ]'
+# The picture is drawn again at the new size: bars at both sides, the menu in the middle.
+bars_drawn() {
+  import -window "$WID" "$DIR/wide.png" 2>/dev/null || fail "no screenshot"
+  [ "$(brightest wide 95x600+2+0)" = "0" ] && [ "$(brightest wide 95x600+903+0)" = "0" ] &&
+    [ "$(brightest wide 200x600+400+0)" != "0" ]
+}
+e2e_wait "black bars beside the picture" bars_drawn
 # A window manager puts its frame at 60,40, so only the size is known there.
 if [ -n "$WM" ]; then
   [ "$(geometry | cut -d' ' -f2)" = "1000x600" ] || fail "the window is $(geometry), not 1000x600"
@@ -134,33 +144,37 @@ echo "brightest in the bars: $(brightest wide 95x600+2+0) $(brightest wide 95x60
 [ "$(brightest wide 95x600+903+0)" = "0" ] || fail "the right bar is not black"
 [ "$(brightest wide 200x600+400+0)" != "0" ] || fail "no picture in the middle"
 # Clicks land on the buttons where they are drawn: 100 pixels right of their 800 x 600 place.
+wait_drawn_menu menu-main.xml
 click_drawn menu-main.xml procOptions
+wait_drawn_menu menu-options.xml
 before=$(option_value btnDynamicBack)
+[ "$before" = "0" ] || fail "btnDynamicBack is $before before the click"
 click_drawn menu-options.xml procDynamicBack
-[ "$(option_value btnDynamicBack)" = "1" ] && [ "$before" = "0" ] ||
+[ "$(changed_option "$DIR" btnDynamicBack 0)" = "1" ] ||
   fail "the click on the drawn check box did not tick it ($before -> $(option_value btnDynamicBack))"
 click_drawn menu-options.xml procClose
+wait_drawn_menu menu-main.xml
 
 # Full screen covers the whole desktop with the picture (no window manager runs here).
 xdotool mousemove --window "$WID" 500 20 key alt+Return
-sleep 3
 read -r _ _ sw sh < <(xdotool getdisplaygeometry | awk '{ print "x x " $1 " " $2 }')
-[ "$(geometry)" = "0,0 ${sw}x${sh}" ] || fail "full screen window at $(geometry), desktop ${sw}x${sh}"
-[ "$(option_value btnFullScreen)" = "1" ] || fail "btnFullScreen is not stored as 1"
-import -window root "$DIR/full.png" 2>/dev/null || fail "no screenshot"
+e2e_wait "the window to cover the desktop (${sw}x${sh})" eval '[ "$(geometry)" = "0,0 ${sw}x${sh}" ]'
+e2e_wait_option "$DIR" btnFullScreen 1
 # The bottom of the picture (its "Version" line) is on the screen, not cut off.
 bottom="$((sw / 2))x$((sh / 12))+$((sw / 4))+$((sh - sh / 12))"
-[ "$(brightest full "$bottom")" != "0" ] || fail "the bottom of the full-screen picture is black"
+bottom_drawn() {
+  import -window root "$DIR/full.png" 2>/dev/null || fail "no screenshot"
+  [ "$(brightest full "$bottom")" != "0" ]
+}
+e2e_wait "the bottom of the full-screen picture to be drawn" bottom_drawn
 
 # Back in a window: where and as large as before.
 xdotool key alt+Return
-sleep 3
-[ "$(geometry)" = "$windowed" ] || fail "back in a window at $(geometry), not $windowed"
-[ "$(option_value btnFullScreen)" = "0" ] || fail "btnFullScreen is not stored as 0"
+e2e_wait "the window back at $windowed (now $(geometry))" eval '[ "$(geometry)" = "$windowed" ]'
+e2e_wait_option "$DIR" btnFullScreen 0
 
 "$WM_CLOSE" "$WID" || fail "could not ask the window to close"
-for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$PID" 2>/dev/null && fail "the game did not end"
+E2E_ENDING=1 e2e_wait "the game to end" eval '! kill -0 "$PID" 2>/dev/null'
 wait "$PID" || fail "exit code not 0"
 PID=""
 echo "ok"
