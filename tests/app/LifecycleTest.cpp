@@ -129,8 +129,12 @@ TEST_F(LifecycleTest, LoadingCountsIntoTheTwoSecondWait) {
         frame_.platform.msPerReading = 0;
         ASSERT_EQ(frame_.platform.sleeps.size(), 1u) << c.msPerReading;
         EXPECT_LE(frame_.platform.sleeps[0], c.longestSleep) << c.msPerReading;
-        if (c.msPerReading == 0) EXPECT_EQ(frame_.platform.sleeps[0], 2000u);
-        if (c.msPerReading == 700) EXPECT_GT(frame_.platform.sleeps[0], 0u);
+        if (c.msPerReading == 0) {
+            EXPECT_EQ(frame_.platform.sleeps[0], 2000u);
+        }
+        if (c.msPerReading == 700) {
+            EXPECT_GT(frame_.platform.sleeps[0], 0u);
+        }
         shell_->DeleteDeviceObjects();
         shell_.reset();
     }

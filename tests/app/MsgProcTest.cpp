@@ -526,8 +526,9 @@ TEST_F(MsgProcTest, PadButtonsPlayAsTheirKeys) {
         Game() = before;
         Key(VK_UP);
         EXPECT_EQ(byPad, PieceCells(Game())) << "game " << index;
-        if (Game().piece.kind != kSquareKind || index != 0)
+        if (Game().piece.kind != kSquareKind || index != 0) {
             EXPECT_NE(byPad, PieceCells(before)) << "game " << index << ": A did nothing";
+        }
         // B drops hard, Start pauses and resumes.
         Key(VK_GAMEPAD_B);
         EXPECT_TRUE(Game().piece.hardDrop);
@@ -573,7 +574,9 @@ TEST_F(MsgProcTest, APadPulledOutDuringPlayPausesTheGame) {
         Game().pauseTime = -1.0f;
         Send(WM_DEVICECHANGE, c.change);
         EXPECT_EQ(Screen(), c.after) << static_cast<int>(c.before) << " " << c.change;
-        if (c.after != c.before) EXPECT_FLOAT_EQ(Game().pauseTime, 33.0f);
+        if (c.after != c.before) {
+            EXPECT_FLOAT_EQ(Game().pauseTime, 33.0f);
+        }
     }
 }
 
