@@ -158,7 +158,11 @@ SoundHandle SdlAudioBackend::LoadSample(const std::string& path) {
     if (data.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     if (rw == nullptr) return 0;
-    return Keep(Mix_LoadWAV_RW(rw, 1));  // the mixer decodes into memory of its own
+    // The mixer decodes into memory of its own. It is not trusted to free the source: on
+    // some damaged files it forgets to, so the source is always freed here.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+    return Keep(chunk);
 }
 
 PlaybackId SdlAudioBackend::StartPlayback(SoundHandle sound, int volume, bool loop) {
