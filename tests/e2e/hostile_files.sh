@@ -6,30 +6,16 @@
 # with exit code 0; the log names each refusal; config.ini gains no section.
 #
 # Usage: hostile_files.sh <game program> <built game folder> <window-close helper>
-# Exit 77 (skipped) without an X display or xdotool.
+# Exit 77 (skipped) without Xvfb, xdotool or ImageMagick.
 set -u
 GAME=$1
 BUILT=$2
 WM_CLOSE=$3
+. "$(dirname "$0")/lib.sh"
+e2e_begin hostile
 
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
-  echo "no X display or no xdotool: skipped"
-  exit 77
-fi
-
-DIR=$(mktemp -d /tmp/lumora-hostile-XXXXXX)
-PID=""
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
-  rm -rf "$DIR" "$DIR-outside.tga"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$DIR/applog.htm" ] && { echo "--- applog.htm:" >&2; sed 's/<BR>/\n/g' "$DIR/applog.htm" | tail -40 >&2; }
-  [ -f "$DIR/game.out" ] && { echo "--- game output:" >&2; tail -20 "$DIR/game.out" >&2; }
-  exit 1
-}
+DIR=$E2E/game
+mkdir "$DIR"
 
 # The built folder, Graphics copied as links so files can be added beside them.
 for f in "$BUILT"/*; do
@@ -58,39 +44,22 @@ sed -e "s|bgImage=\"[^\"]*\"|bgImage=\"..\\\\$outside\"|" \
 grep -q 'btnEvil' "$DIR/menu-main.xml" || fail "could not craft menu-main.xml"
 
 cd "$DIR"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio.raw" "$GAME" >"$DIR/game.out" 2>&1 &
-PID=$!
-WID=""
-for _ in $(seq 150); do
-  WID=$(xdotool search --pid "$PID" --name '^Lumora 2008$' 2>/dev/null | head -1)
-  [ -n "$WID" ] && break
-  kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.2
-done
-[ -n "$WID" ] || fail "no window named Lumora 2008"
+e2e_run_game "$DIR" "$GAME" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio.raw"
+E2E_WAIT=30 e2e_wait_window "$GAME_PID"
 # Past the loading screen, into the main menu (its font is the first menu picture).
-for _ in $(seq 300); do
-  grep -qF "font01.tga' ... OK" applog.htm 2>/dev/null && break
-  kill -0 "$PID" 2>/dev/null || fail "the game ended while loading"
-  sleep 0.2
-done
+e2e_wait_log "font01.tga' ... OK"
 sleep 2
-kill -0 "$PID" 2>/dev/null || fail "the game ended on its own"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
 # Hover over and click the crafted button, and move about the menu.
 for pos in "80 60" "400 300" "80 60" "400 200" "80 60"; do
   # shellcheck disable=SC2086
   xdotool mousemove --window "$WID" $pos sleep 0.2
 done
 xdotool mousemove --window "$WID" 80 60 sleep 0.2 click 1 sleep 0.5
-kill -0 "$PID" 2>/dev/null || fail "the game ended in the menu"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended in the menu"
 
 "$WM_CLOSE" "$WID" || fail "could not ask the window to close"
-for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$PID" 2>/dev/null && fail "the game did not end on close"
-wait "$PID"
-rc=$?
-PID=""
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+E2E_WAIT=10 wait_exit "the window was closed"
 
 log=$(sed 's/<BR>/\n/g' applog.htm)
 for line in "Loading mesh: 'aaa_abort.x' ... FAILED" "Loading mesh: 'aaa_wild.x' ... FAILED" \

@@ -2,26 +2,36 @@
 # Sourced by bash scripts; each calls e2e_begin first. Everything they make lives in $E2E
 # (a temp folder) and goes, with the X server and the game, when the script ends.
 #
-# LUMORA_TEST_XVFB_DISPLAYS: the display numbers the scripts may use, as "first-last".
+# LUMORA_TEST_XVFB_DISPLAYS: the display numbers the scripts may use, as "first-last" (the
+# build's choice, LUMORA_TEST_XVFB_DEFAULT_DISPLAYS, unless set).
+# KEEP_E2E=1: the temp folder stays when the script ends, for a look at what the game wrote.
 
-e2e_begin() {  # name
-  for tool in Xvfb xdotool xdpyinfo python3 convert; do
+e2e_begin() {  # name [tool...]: the tools the script needs besides the usual ones
+  local tool
+  for tool in Xvfb xdotool xdpyinfo python3 convert "${@:2}"; do
     command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
   done
   E2E=$(mktemp -d "/tmp/lumora-$1-XXXXXX")
   chmod 755 "$E2E"
   GAME_PID=""
   XVFB_PID=""
+  E2E_AT_END=()
   trap e2e_end EXIT
   trap "exit 1" TERM INT HUP  # a timeout ends the script through e2e_end too
   e2e_start_xvfb
 }
 
 e2e_end() {
-  if [ -n "$GAME_PID" ]; then kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; fi
+  e2e_stop_game
+  local command
+  for command in "${E2E_AT_END[@]}"; do eval "$command"; done
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
-  rm -rf "$E2E"
+  if [ -n "${KEEP_E2E:-}" ]; then echo "kept $E2E"; else rm -rf "$E2E"; fi
 }
+
+# A command (as one string) for e2e_end to run after the game has ended, while the X server
+# still runs: what a script changed outside its temp folder is put back.
+e2e_at_end() { E2E_AT_END+=("$*"); }
 
 fail() {
   echo "FAIL: $*" >&2
@@ -33,7 +43,7 @@ fail() {
 
 # An X server of our own on the first free display of the range.
 e2e_start_xvfb() {
-  local range=${LUMORA_TEST_XVFB_DISPLAYS:-216-219} n
+  local range=${LUMORA_TEST_XVFB_DISPLAYS:-${LUMORA_TEST_XVFB_DEFAULT_DISPLAYS:-216-219}} n
   for n in $(seq "${range%-*}" "${range#*-}"); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E/xvfb.out" 2>&1 &
@@ -75,6 +85,20 @@ e2e_game_folder() {  # folder built-files [key=value...]
   for kv in "$@"; do set_option "$dir" "${kv%%=*}" "${kv#*=}"; done
 }
 
+# config.ini written from the text given (printf escapes), in place of the default one.
+e2e_config() {  # folder text
+  # shellcheck disable=SC2059
+  printf "$2" >"$1/config.ini"
+}
+
+# config.ini without the language's name, as before a first start: the game chooses one.
+e2e_forget_language() {  # folder
+  awk 'BEGIN { s = "" }
+       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s) }
+       !(s == "LANGUAGE" && tolower($0) ~ /^[ \t]*name[ \t]*=/) { print }' \
+    "$1/config.ini" >"$1/config.ini.new" && mv "$1/config.ini.new" "$1/config.ini"
+}
+
 set_option() {  # folder key value: in section OPTIONS of config.ini
   python3 - "$1/config.ini" "$2" "$3" <<'EOF'
 import sys, re
@@ -98,11 +122,15 @@ EOF
 }
 
 option_value() {  # folder key: the value in section OPTIONS of config.ini
-  awk -v key="$2" 'BEGIN { s = "" }
+  e2e_ini_value "$1/config.ini" OPTIONS "$2"
+}
+
+e2e_ini_value() {  # file section key: the value of the key in that section of an ini file
+  awk -v section="$2" -v key="$3" 'BEGIN { s = "" }
        /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
-       s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
+       s == toupper(section) { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
                         if (tolower(k) == tolower(key)) { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' \
-    "$1/config.ini"
+    "$1"
 }
 
 # Names of a menu file's buttons that have a checked look: the check boxes.
@@ -129,22 +157,32 @@ sys.exit(1)
 EOF
 }
 
+# A click on a menu's button, the pointer left on it, and a moment for the game to act.
 click() {  # menu file, name or action
-  local box
-  box=$(button_box "$1" "$2") || fail "no button $2 in $1"
-  set -- $box
-  xdotool mousemove --window "$WID" "$1" "$2" sleep 0.15 click 1
+  E2E_CLICK_AWAY="" e2e_click "$@"
   sleep 0.4
 }
 
-# Starts a game program in a folder and waits for its window and the main menu (only for
-# the window when IN_FULL_SCREEN=1); more environment as key=value arguments.
-start_game() {  # folder program [key=value...]
+# Starts a game program in a folder, as GAME_PID, its output in $E2E/game.out; more
+# environment (and env's -u NAME) as arguments.
+e2e_run_game() {  # folder program [key=value...]
   local dir=$1 program=$2
   shift 2
   GAME_FOLDER=$dir
   (cd "$dir" && exec env "$@" "$program") >"$E2E/game.out" 2>&1 &
   GAME_PID=$!
+}
+
+# Ends the game, if one runs, without asking.
+e2e_stop_game() {
+  if [ -n "${GAME_PID:-}" ]; then kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; fi
+  GAME_PID=""
+}
+
+# Starts a game program in a folder and waits for its window and the main menu (only for
+# the window when IN_FULL_SCREEN=1); more environment as key=value arguments.
+start_game() {  # folder program [key=value...]
+  e2e_run_game "$@"
   e2e_wait_window
   if [ "${IN_FULL_SCREEN:-0}" = 1 ]; then
     # The full-screen picture does not follow the menu files' places: wait for the log to
@@ -244,12 +282,13 @@ e2e_wait() {  # what command...: until the command succeeds
   [ $((SECONDS - start)) -lt 5 ] || echo "waited $((SECONDS - start)) s for $what"
 }
 
-# The game's window, as WID.
-e2e_find_window() {
-  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+# The game's window, as WID; with a process given, only that process's window (not one of a
+# game that is still closing).
+e2e_find_window() {  # [pid]
+  WID=$(xdotool search ${1:+--pid "$1"} --name '^Lumora 2008$' 2>/dev/null | head -1)
   [ -n "$WID" ]
 }
-e2e_wait_window() { e2e_wait "a window named Lumora 2008" e2e_find_window; }
+e2e_wait_window() { e2e_wait "a window named Lumora 2008" e2e_find_window "$@"; }  # [pid]
 
 e2e_log_has() {  # fixed string: in the game's log
   grep -qF -- "$1" "${GAME_FOLDER:-$E2E}/applog.htm" 2>/dev/null
@@ -282,6 +321,13 @@ e2e_shot() {  # file [crop]
   else
     import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$1" 2>/dev/null
   fi || fail "no screenshot of the window"
+}
+
+# Bytes that are not silence in a recording of the disk sound driver (it writes signed
+# samples: silence is 0), from a byte offset on; 0 without a recording.
+e2e_loud_bytes() {  # file [offset]
+  [ -f "$1" ] || { echo 0; return; }
+  python3 -c "import sys; d=open(sys.argv[1],'rb').read()[int(sys.argv[2]):]; print(len(d) - d.count(0))" "$1" "${2:-0}"
 }
 
 e2e_changed_pixels() {  # picture picture: how many pixels differ (all of them if the sizes do)
@@ -362,17 +408,26 @@ e2e_menu_shown() {  # picture menu-file
   n=$(e2e_buttons_drawn "$1" "$(dirname "$2")/menu-main.xml") || return 1
   [ "${n% *}" != "${n#* }" ]
 }
-_e2e_shot_shows_menu() { e2e_shot "$1" && e2e_menu_shown "$1" "$2"; }
-e2e_wait_menu() {  # menu-file [picture]: until the menu is on screen (its picture in the file)
-  e2e_wait "the menu of $(basename "$1") on screen" _e2e_shot_shows_menu "${2:-${E2E:-$GAME_FOLDER}/menu-now.png}" "$1"
+_e2e_shot_shows_menu() { e2e_shot "$1" "$3" && e2e_menu_shown "$1" "$2"; }
+# Until the menu is on screen (its picture in the file); with a crop "WxH+X+Y", the menu is
+# looked for in that part of the window.
+e2e_wait_menu() {  # menu-file [picture] [crop]
+  e2e_wait "the menu of $(basename "$1") on screen" _e2e_shot_shows_menu "${2:-${E2E:-$GAME_FOLDER}/menu-now.png}" "$1" "${3:-}"
 }
 
 # A click on a menu's button (found by its name or action), the pointer then off every button.
+# E2E_CLICK_PAUSE: how long the pointer rests on the button before the click (0.15 s unless
+# set). E2E_CLICK_AWAY: where the pointer goes after it, "x y" ("400 12" unless set; set
+# empty, the pointer stays on the button). E2E_CLICK_DX: how many pixels right of its
+# 800 x 600 place the menu is drawn (0 unless set).
 e2e_click() {  # menu-file name-or-action
-  local box
+  local box away=${E2E_CLICK_AWAY-400 12}
   box=$(button_box "$1" "$2") || fail "no button $2 in $1"
   set -- $box
-  xdotool mousemove --window "$WID" "$1" "$2" sleep 0.15 click 1 sleep 0.1 mousemove --window "$WID" 400 12
+  local -a after=()
+  # shellcheck disable=SC2206
+  [ -z "$away" ] || after=(sleep 0.1 mousemove --window "$WID" $away)
+  xdotool mousemove --window "$WID" $(($1 + ${E2E_CLICK_DX:-0})) "$2" sleep "${E2E_CLICK_PAUSE:-0.15}" click 1 "${after[@]}"
 }
 # A click that leads to another menu, and the wait for that menu.
 e2e_click_to() {  # menu-file name-or-action next-menu-file

@@ -5,55 +5,24 @@
 # from the first frame (on again, the menu sounds are heard).
 #
 # Usage: menu_keys.sh <game program> <built game folder>
-# Exit 77 (skipped) without an X display, xdotool or ImageMagick.
+# Exit 77 (skipped) without Xvfb, xdotool or ImageMagick.
 set -u
 GAME=$1
 BUILT=$2
-
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v compare >/dev/null; then
-  echo "no X display, xdotool or ImageMagick: skipped"
-  exit 77
-fi
-
 . "$(dirname "$0")/lib.sh"
-DIR=$(mktemp -d /tmp/lumora-keys-XXXXXX)
-GAME_FOLDER=$DIR
-GAME_PID=""
-PID=""
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
-  [ -n "${KEEP_E2E:-}" ] && echo "kept $DIR" || rm -rf "$DIR"
-}
-trap cleanup EXIT
-trap "exit 1" TERM INT HUP
+e2e_begin keys compare
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$DIR/game.out" ] && { echo "--- game output:" >&2; tail -20 "$DIR/game.out" >&2; }
-  exit 1
-}
-
-for f in "$BUILT"/*; do
-  name=$(basename "$f")
-  case "$name" in config.ini|scores.ini|applog.htm) ;; *) ln -s "$f" "$DIR/$name" ;; esac
-done
+DIR=$E2E/game
+e2e_game_folder "$DIR" "$BUILT"
 # Sound effects and music off, a window.
-printf '[LANGUAGE]\nName=ENGLISH\n\n[OPTIONS]\nbtnSound=0\nbtnMusic=0\nbtnDynamicBack=0\nbtnFullScreen=0\nbtnBlocksType=2\n' \
-  > "$DIR/config.ini"
+e2e_config "$DIR" '[LANGUAGE]\nName=ENGLISH\n\n[OPTIONS]\nbtnSound=0\nbtnMusic=0\nbtnDynamicBack=0\nbtnFullScreen=0\nbtnBlocksType=2\n'
 cd "$DIR"
+# Clicks leave the pointer on the button, as a player's hand would.
+E2E_CLICK_PAUSE=0.3
+E2E_CLICK_AWAY=""
 
-option_value() {
-  awk -v key="$1" 'BEGIN { s = "" }
-       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
-       s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
-                        if (tolower(k) == tolower(key)) { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' \
-    "$DIR/config.ini"
-}
-
-start_game() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
-  PID=$!
-  GAME_PID=$PID
+start_session() {
+  e2e_run_game "$DIR" "$GAME" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw"
   e2e_wait_window
   # Past the loading screen: the main menu's panel is loaded by the first frame drawn.
   e2e_wait_log "panel_main.tga' ... OK"
@@ -82,38 +51,15 @@ shot() {  # name [former] [moving]
   [ -n "${3:-}" ] || e2e_wait_steady "$DIR/$1.png" 440x580+180+10
 }
 changed() {  # pixels that differ between two screenshots
-  compare -metric AE "$DIR/$1.png" "$DIR/$2.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
+  e2e_changed_pixels "$DIR/$1.png" "$DIR/$2.png"
 }
 same() { [ "$(changed "$1" "$2")" -lt 50 ]; }
 differ() { [ "$(changed "$1" "$2")" -gt 500 ]; }
 
-# A click on the first button with that action in a menu file (800 x 600 window).
-click() {
-  local pos
-  pos=$(python3 - "$DIR/$1" "$2" <<'PY'
-import sys, xml.etree.ElementTree as ET
-for b in ET.parse(sys.argv[1]).getroot().findall("Button"):
-    if b.get("action") == sys.argv[2]:
-        print(int(float(b.get("xc", "0")) * 800), int(float(b.get("yc", "0")) * 600))
-        sys.exit(0)
-sys.exit(1)
-PY
-) || fail "no button with action $2 in $1"
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$WID" $pos sleep 0.3 click 1
-}
-click_to() {  # menu file, action, menu file it leads to
-  click "$1" "$2"
-  e2e_wait_menu "$DIR/$3"
-}
 nudge() {  # the pointer moved by two pixels and back, as a player's hand would
   xdotool mousemove_relative 2 0 sleep 0.2 mousemove_relative -- -2 0
 }
 
-# Bytes that are not silence from a byte offset of a disk-driver recording on.
-loud_bytes_from() {
-  python3 -c "import sys; d=open(sys.argv[1],'rb').read()[int(sys.argv[2]):]; print(sum(1 for b in d if b))" "$1" "$2"
-}
 hover_buttons() {  # the pointer in and out of the main menu's buttons
   for _ in 1 2 3; do
     for y in 228 288 348 40; do
@@ -123,12 +69,12 @@ hover_buttons() {  # the pointer in and out of the main menu's buttons
   done
 }
 
-start_game 1
+start_session 1
 shot main_none
 # Sound effects off since the first frame: hovering plays nothing.
 hover_buttons
 sleep 0.5
-quiet=$(loud_bytes_from audio1.raw 0)
+quiet=$(e2e_loud_bytes audio1.raw 0)
 echo "sound bytes with effects off: $quiet"
 [ "$quiet" -lt 100 ] || fail "menu sounds play with Sound effects off"
 quiet_end=$(stat -c %s audio1.raw)
@@ -159,18 +105,18 @@ sleep 0.5
 keys Down Down Return
 shot options main_keypad
 differ main_second options || fail "Enter on Options did not open the options"
-[ "$(option_value btnSound)" = "0" ] || fail "the Enter that opened the options also ticked a box"
+[ "$(option_value "$DIR" btnSound)" = "0" ] || fail "the Enter that opened the options also ticked a box"
 keys Return
-e2e_wait "btnSound=1 in config.ini" eval '[ "$(option_value btnSound)" = 1 ]'
-[ "$(option_value btnSound)" = "1" ] || fail "Enter on Sound effects did not tick it"
-[ "$(option_value btnMusic)" = "0" ] || fail "Enter ticked Music too"
+e2e_wait_option "$DIR" btnSound 1
+[ "$(option_value "$DIR" btnSound)" = "1" ] || fail "Enter on Sound effects did not tick it"
+[ "$(option_value "$DIR" btnMusic)" = "0" ] || fail "Enter ticked Music too"
 keys Escape
 shot main_back options
 same main_first main_back || fail "Escape did not come back to the main menu with its first button lit"
 # Sound effects on: the menu sounds are heard.
 hover_buttons
 sleep 0.5
-heard() { loud=$(loud_bytes_from audio1.raw "$quiet_end"); [ "$loud" -gt 1000 ]; }
+heard() { loud=$(e2e_loud_bytes audio1.raw "$quiet_end"); [ "$loud" -gt 1000 ]; }
 e2e_wait "menu sounds after ticking Sound effects" heard
 echo "sound bytes with effects on: $loud"
 xdotool mousemove --window "$WID" 400 40
@@ -221,23 +167,21 @@ same main_again main_from_help || fail "Escape did not leave How to Play for the
 
 # By mouse: a menu shown again lights only the button under the pointer, exactly as the
 # pointer's next movement leaves it (no button left lit from the last visit).
-click_to menu-main.xml procOptions menu-options.xml
-click_to menu-options.xml procClose menu-main.xml
+e2e_click_to "$DIR/menu-main.xml" procOptions "$DIR/menu-options.xml"
+e2e_click_to "$DIR/menu-options.xml" procClose "$DIR/menu-main.xml"
 shot main_returned
 nudge
 shot main_nudged
 same main_returned main_nudged || fail "the main menu came back with a button lit away from the pointer"
-click_to menu-main.xml procOptions menu-options.xml
+e2e_click_to "$DIR/menu-main.xml" procOptions "$DIR/menu-options.xml"
 shot options_returned
 nudge
 shot options_nudged
 same options_returned options_nudged || fail "the options came back with a button lit away from the pointer"
-click_to menu-options.xml procClose menu-main.xml
+e2e_click_to "$DIR/menu-options.xml" procClose "$DIR/menu-main.xml"
 xdotool mousemove --window "$WID" 400 40
 
 # Down lights New Game, Up wraps round to Exit, Enter ends the game.
 keys Down Up Return
-E2E_ENDING=1 e2e_wait "Exit by keyboard to end the game" eval '! kill -0 "$PID" 2>/dev/null'
-wait "$PID" || fail "the game did not end with code 0"
-PID=""
+wait_exit "Exit by keyboard"
 echo "ok"

@@ -5,108 +5,23 @@
 # window ends the game with exit code 0.
 #
 # Usage: run_game.sh <game program> <built game folder> <window-close helper>
-# Exit 77 (skipped) without an X display or xdotool.
+# Exit 77 (skipped) without Xvfb, xdotool or ImageMagick.
 set -u
 GAME=$1
 BUILT=$2
 WM_CLOSE=$3
-
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
-  echo "no X display or no xdotool: skipped"
-  exit 77
-fi
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$DIR/applog.htm" ] && { echo "--- applog.htm:" >&2; sed 's/<BR>/\n/g' "$DIR/applog.htm" | tail -40 >&2; }
-  [ -f "$DIR/game.out" ] && { echo "--- game output:" >&2; tail -40 "$DIR/game.out" >&2; }
-  exit 1
-}
-
 . "$(dirname "$0")/lib.sh"
 
 [ -x "$GAME" ] || { echo "FAIL: no game program $GAME" >&2; exit 1; }
 [ -d "$BUILT" ] || { echo "FAIL: no built game folder $BUILT" >&2; exit 1; }
 
-DIR=$(mktemp -d /tmp/lumora-e2e-XXXXXX)
-GAME_FOLDER=$DIR
-GAME_PID=""
-cleanup() {
-  if [ -n "$GAME_PID" ]; then kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; fi
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
-trap "exit 1" TERM INT HUP  # a timeout ends the game too
-
+e2e_begin e2e
 # The game folder: the built files as links; config.ini copied without its language, no
 # scores, no log.
-for f in "$BUILT"/*; do
-  name=$(basename "$f")
-  case "$name" in
-    config.ini|scores.ini|applog.htm) ;;
-    *) ln -s "$f" "$DIR/$name" ;;
-  esac
-done
-if [ -f "$BUILT/config.ini" ]; then
-  awk 'BEGIN { s = "" }
-       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s) }
-       !(s == "LANGUAGE" && tolower($0) ~ /^[ \t]*name[ \t]*=/) { print }' \
-    "$BUILT/config.ini" > "$DIR/config.ini"
-fi
-
-# Pixel centre of the first button with that action in a menu file, inside an 800 x 600
-# client area.
-button_at() {
-  python3 - "$DIR/$1" "$2" <<'EOF'
-import sys, xml.etree.ElementTree as ET
-root = ET.parse(sys.argv[1]).getroot()
-for b in root.findall("Button"):
-    if b.get("action") == sys.argv[2]:
-        print(int(float(b.get("xc", "0")) * 800), int(float(b.get("yc", "0")) * 600))
-        sys.exit(0)
-sys.exit(1)
-EOF
-}
-
-click() {  # menu file, action: the caller waits for what the click does
-  local pos
-  pos=$(button_at "$1" "$2") || fail "no button with action $2 in $1"
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$WID" $pos sleep 0.2 click 1 sleep 0.1 mousemove --window "$WID" 400 12
-}
-click_to() {  # menu file, action, the menu file it leads to
-  click "$1" "$2"
-  e2e_wait_menu "$DIR/$3"
-}
-
-option_value() {  # key of section OPTIONS in config.ini (or folder, key as in lib.sh)
-  [ $# -eq 2 ] && shift
-  awk -v key="$1" 'BEGIN { s = "" }
-       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
-       s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
-                        if (tolower(k) == tolower(key)) { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' \
-    "$DIR/config.ini"
-}
-
-cd "$DIR"
-start_game() {
-  # A desktop without a language of its own, so the first start takes ENGLISH.
-  env -u LC_ALL -u LC_MESSAGES LANG=C SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw" "$GAME" >"$DIR/game.out" 2>&1 &
-  GAME_PID=$!
-  e2e_wait_window
-  echo "session $1: window $WID"
-  # The log's session line is written as the game starts, around when the window shows.
-  e2e_wait_log 'SESSION STARTED'
-}
-
-wait_exit() {  # the game ends with exit code 0
-  local pid=$GAME_PID
-  E2E_ENDING=1 e2e_wait "the game to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
-  GAME_PID=""
-  wait "$pid"
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
-}
+DIR=$E2E/game
+e2e_game_folder "$DIR" "$BUILT"
+e2e_forget_language "$DIR"
+E2E_CLICK_PAUSE=0.2
 
 # Pixels inside a rectangle (x0 y0 x1 y1, client pixels) of a screenshot whose colour is a
 # cell's: brightest channel at least 140 and at least half of it above the darkest.
@@ -125,12 +40,18 @@ print(count)
 EOF
 }
 
-# Bytes that are not silence in a recording of the disk sound driver.
-loud_bytes() {
-  python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(sum(1 for b in d if b))" "$1"
+cd "$DIR"
+start_session() {
+  # A desktop without a language of its own, so the first start takes ENGLISH.
+  e2e_run_game "$DIR" "$GAME" -u LC_ALL -u LC_MESSAGES LANG=C SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio$1.raw"
+  e2e_wait_window
+  echo "session $1: window $WID"
+  # The log's session line is written as the game starts, around when the window shows.
+  e2e_wait_log 'SESSION STARTED'
 }
 
-start_game 1
+
+start_session 1
 
 # First start: the log begins a new session, the language is written back, the score
 # tables are created empty.
@@ -149,19 +70,19 @@ grep -qE '^Data=[0-9A-F]{7200}[0-9A-F]{2}' scores.ini || fail "scores.ini holds 
 e2e_wait_menu "$DIR/menu-main.xml"
 
 # An option, clicked where the menus' files put the buttons, is stored by the menu.
-before=$(option_value btnDynamicBack)
+before=$(option_value "$DIR" btnDynamicBack)
 flipped=$((1 - ${before:-0}))
-click_to menu-main.xml procOptions menu-options.xml
-click menu-options.xml procDynamicBack
+e2e_click_to "$DIR/menu-main.xml" procOptions "$DIR/menu-options.xml"
+e2e_click "$DIR/menu-options.xml" procDynamicBack
 e2e_wait_option "$DIR" btnDynamicBack "$flipped"
-click menu-options.xml procDynamicBack  # back as it was
+e2e_click "$DIR/menu-options.xml" procDynamicBack  # back as it was
 e2e_wait_option "$DIR" btnDynamicBack "${before:-0}"
-click_to menu-options.xml procClose menu-main.xml
+e2e_click_to "$DIR/menu-options.xml" procClose "$DIR/menu-main.xml"
 
 # A game starts: the play screen differs from the select-game screen.
-click_to menu-main.xml procNewGame menu-selectgame.xml
+e2e_click_to "$DIR/menu-main.xml" procNewGame "$DIR/menu-selectgame.xml"
 e2e_shot "$DIR/select.png"
-click menu-selectgame.xml procStart1
+e2e_click "$DIR/menu-selectgame.xml" procStart1
 e2e_wait_change "$DIR/select.png" "$DIR/play.png" "" 10000
 echo "pixels changed by starting a game: $(e2e_changed_pixels "$DIR/select.png" "$DIR/play.png")"
 
@@ -190,7 +111,7 @@ e2e_wait "the dropped piece at the bottom of the glass" landed
 echo "cell-coloured pixels at the bottom of the glass: $bottom_pixels"
 xdotool key Escape
 e2e_wait_menu "$DIR/menu-pause.xml"
-click menu-pause.xml procEnd
+e2e_click "$DIR/menu-pause.xml" procEnd
 e2e_wait_menu "$DIR/menu-highscores.xml"
 xdotool type --delay 80 'Tester'
 xdotool key Return
@@ -198,23 +119,23 @@ name_saved() { grep -q '546573746572' scores.ini; }
 e2e_wait "the name Tester in scores.ini" name_saved
 [ "$(cat scores.ini)" != "$empty_scores" ] || fail "no score was saved"
 saved_scores=$(cat scores.ini)
-click_to menu-highscores.xml procClose menu-main.xml
+e2e_click_to "$DIR/menu-highscores.xml" procClose "$DIR/menu-main.xml"
 
-loud=$(loud_bytes "$DIR/audio1.raw")
+loud=$(e2e_loud_bytes "$DIR/audio1.raw")
 echo "sound bytes not silent: $loud"
 [ "$loud" -gt 1000 ] || fail "the recorded sound is silent"
 
 # The Exit button ends the game.
-click menu-main.xml procExit
+e2e_click "$DIR/menu-main.xml" procExit
 wait_exit "the Exit button"
 grep -q 'FreeMusicManager' applog.htm || fail "the sample manager was not freed at exit"
 
 # A second start keeps the player's settings and scores and starts a new log.
-start_game 2
+start_session 2
 e2e_wait_menu "$DIR/menu-main.xml"
 [ "$(cat scores.ini)" = "$saved_scores" ] || fail "the second start changed scores.ini"
 [ "$(grep -o 'SESSION STARTED' applog.htm | wc -l)" -eq 1 ] || fail "the log was not started afresh"
-[ "$(option_value btnDynamicBack)" = "${before:-0}" ] || fail "the option was not kept"
+[ "$(option_value "$DIR" btnDynamicBack)" = "${before:-0}" ] || fail "the option was not kept"
 
 # Alt+Enter switches to full screen and back, rebuilding the device each time; the
 # full-screen button follows the mode and is stored.

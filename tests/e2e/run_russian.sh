@@ -6,105 +6,46 @@
 # kept in scores.ini as Windows-1251 bytes.
 #
 # Usage: run_russian.sh <game program> <built game folder>
-# Exit 77 (skipped) without an X display, xdotool, xmodmap or ImageMagick.
+# Exit 77 (skipped) without Xvfb, xdotool, xmodmap or ImageMagick.
 set -u
 GAME=$1
 BUILT=$2
-
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xmodmap >/dev/null ||
-   ! command -v compare >/dev/null; then
-  echo "no X display, xdotool, xmodmap or ImageMagick: skipped"
-  exit 77
-fi
-
-ROOT=$(mktemp -d /tmp/lumora-e2e-ru-XXXXXX)
-PID=""
-DIR=""
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "$DIR" ] && [ -f "$DIR/applog.htm" ] && { echo "--- applog.htm:" >&2; sed 's/<BR>/\n/g' "$DIR/applog.htm" | tail -30 >&2; }
-  [ -n "$DIR" ] && [ -f "$DIR/game.out" ] && { echo "--- game output:" >&2; tail -30 "$DIR/game.out" >&2; }
-  exit 1
-}
+. "$(dirname "$0")/lib.sh"
+e2e_begin e2e-ru xmodmap compare
+ROOT=$E2E
 FREE=""
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
-  for k in $FREE; do xmodmap -e "keycode $k =" 2>/dev/null; done
-  rm -rf "$ROOT"
-}
-trap cleanup EXIT
+e2e_at_end 'for k in $FREE; do xmodmap -e "keycode $k =" 2>/dev/null; done'
 
 # A game folder of links to the built files, with the default settings less the language
 # (a first start) and a still background (so the pictures compare).
 make_folder() {
-  mkdir -p "$1"
-  for f in "$BUILT"/*; do
-    name=$(basename "$f")
-    case "$name" in
-      config.ini|scores.ini|applog.htm) ;;
-      *) ln -s "$f" "$1/$name" ;;
-    esac
-  done
-  awk 'BEGIN { s = "" }
-       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s) }
-       s == "LANGUAGE" && tolower($0) ~ /^[ \t]*name[ \t]*=/ { next }
-       s == "OPTIONS" && tolower($0) ~ /^[ \t]*btndynamicback[ \t]*=/ { print "btnDynamicBack=0"; next }
-       { print }' "$BUILT/config.ini" > "$1/config.ini"
+  e2e_game_folder "$1" "$BUILT" btnDynamicBack=0
+  e2e_forget_language "$1"
 }
 
 language_of() {  # the LANGUAGE/Name of a config.ini
-  awk 'BEGIN { s = "" } /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
-       s == "LANGUAGE" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
-                         if (tolower(k) == "name") { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' "$1"
+  e2e_ini_value "$1" LANGUAGE Name
 }
 
 start_game() {  # folder, locale
   DIR=$1
   cd "$DIR" || fail "no folder $DIR"
-  env -u LC_ALL -u LC_MESSAGES LANG="$2" SDL_AUDIODRIVER=dummy "$GAME" >"$DIR/game.out" 2>&1 &
-  PID=$!
-  WID=""
-  for _ in $(seq 150); do
-    # This game's window, not one of a game that is still closing.
-    WID=$(xdotool search --pid "$PID" --name '^Lumora 2008$' 2>/dev/null | head -1)
-    [ -n "$WID" ] && break
-    kill -0 "$PID" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.2
-  done
-  [ -n "$WID" ] || fail "no window named Lumora 2008"
+  e2e_run_game "$DIR" "$GAME" -u LC_ALL -u LC_MESSAGES LANG="$2" SDL_AUDIODRIVER=dummy
+  # This game's window, not one of a game that is still closing.
+  E2E_WAIT=30 e2e_wait_window "$GAME_PID"
   # Past the loading screen: the first frame of the main menu asks for its buttons' picture.
-  for _ in $(seq 100); do
-    grep -q "btn_out.tga' ... OK" "$DIR/applog.htm" 2>/dev/null && break
-    sleep 0.2
-  done
-  grep -q "btn_out.tga' ... OK" "$DIR/applog.htm" 2>/dev/null || fail "the main menu was never drawn"
+  E2E_WAIT=20 e2e_wait_log "btn_out.tga' ... OK"
   sleep 1
   # The pointer away from every button, so nothing is lit.
   xdotool mousemove --window "$WID" 790 590
   sleep 0.5
 }
 
-stop_game() {
-  kill "$PID" 2>/dev/null
-  wait "$PID" 2>/dev/null
-  PID=""
-}
-
-xy() {  # pixel centre of the first button with that action in a menu file
-  python3 - "$DIR/$1" "$2" <<'PY'
-import sys, xml.etree.ElementTree as ET
-for b in ET.parse(sys.argv[1]).getroot().findall("Button"):
-    if b.get("action") == sys.argv[2]:
-        print(int(float(b.get("xc")) * 800), int(float(b.get("yc")) * 600)); sys.exit(0)
-sys.exit(1)
-PY
-}
-
 # The middle of the New Game button (its label), 240 x 40 window pixels.
 shot_label() {
   local pos x y
-  pos=$(xy menu-main.xml procNewGame) || fail "no New Game button in menu-main.xml"
-  read -r x y <<<"$pos"
+  pos=$(button_box "$DIR/menu-main.xml" procNewGame) || fail "no New Game button in menu-main.xml"
+  read -r x y _ <<<"$pos"
   import -window "$WID" "$1.png" 2>/dev/null || fail "no screenshot"
   convert "$1.png" -crop "240x40+$((x - 120))+$((y - 20))" +repage "$1-label.png" || fail "no crop"
 }
@@ -113,12 +54,12 @@ make_folder "$ROOT/en1"
 start_game "$ROOT/en1" en_US.UTF-8
 [ "$(language_of "$ROOT/en1/config.ini")" = "ENGLISH" ] || fail "an English desktop did not choose ENGLISH"
 shot_label "$ROOT/en1"
-stop_game
+e2e_stop_game
 
 make_folder "$ROOT/en2"
 start_game "$ROOT/en2" C
 shot_label "$ROOT/en2"
-stop_game
+e2e_stop_game
 
 make_folder "$ROOT/ru"
 start_game "$ROOT/ru" ru_RU.UTF-8
@@ -134,10 +75,7 @@ echo "New Game label pixels: English vs English $same, English vs Russian $chang
 # A game ended at once from the pause menu enters the table with its score; the name is
 # typed in Cyrillic and stored in Windows-1251.
 click() {
-  local pos
-  pos=$(xy "$1" "$2") || fail "no button with action $2 in $1"
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$WID" $pos sleep 0.2 click 1
+  E2E_CLICK_PAUSE=0.2 E2E_CLICK_AWAY="" e2e_click "$DIR/$1" "$2"
   sleep 0.6
 }
 click menu-main.xml procNewGame
@@ -163,6 +101,6 @@ xdotool key Return
 sleep 0.8
 grep -q 'C6E0EDEDE0' scores.ini ||
   fail "the name Жанна is not stored as Windows-1251 bytes in scores.ini: $(grep -o 'Data=.\{0,80\}' scores.ini)"
-kill -0 "$PID" 2>/dev/null || fail "the game ended on its own"
-stop_game
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
+e2e_stop_game
 echo "ok"

@@ -6,8 +6,8 @@
 # fills the desktop, and back in a window the window is where and as large as it was.
 #
 # Usage: window_modes.sh <game program> <built game folder> <window-close helper> [openbox]
-# Exit 77 (skipped) without an X display, xdotool, xprop or ImageMagick (or the window
-# manager asked for).
+# Exit 77 (skipped) without Xvfb, xdotool, xprop or ImageMagick (or the window manager
+# asked for).
 set -u
 GAME=$1
 BUILT=$2
@@ -18,74 +18,24 @@ if [ -n "$WM" ] && ! command -v "$WM" >/dev/null; then
   exit 77
 fi
 
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xprop >/dev/null ||
-   ! command -v convert >/dev/null; then
-  echo "no X display, xdotool, xprop or ImageMagick: skipped"
-  exit 77
-fi
-
 . "$(dirname "$0")/lib.sh"
-DIR=$(mktemp -d /tmp/lumora-window-XXXXXX)
-GAME_FOLDER=$DIR
-GAME_PID=""
-PID=""
-WM_PID=""
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-  [ -n "${KEEP_E2E:-}" ] && echo "kept $DIR" || rm -rf "$DIR"
-}
-trap cleanup EXIT
-trap "exit 1" TERM INT HUP
+e2e_begin window xprop
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$DIR/game.out" ] && { echo "--- game output:" >&2; tail -20 "$DIR/game.out" >&2; }
-  exit 1
-}
-
-for f in "$BUILT"/*; do
-  name=$(basename "$f")
-  case "$name" in config.ini|scores.ini|applog.htm) ;; *) ln -s "$f" "$DIR/$name" ;; esac
-done
-printf '[LANGUAGE]\nName=ENGLISH\n\n[OPTIONS]\nbtnSound=0\nbtnMusic=0\nbtnDynamicBack=0\nbtnFullScreen=0\nbtnBlocksType=2\n' \
-  > "$DIR/config.ini"
+DIR=$E2E/game
+e2e_game_folder "$DIR" "$BUILT"
+e2e_config "$DIR" '[LANGUAGE]\nName=ENGLISH\n\n[OPTIONS]\nbtnSound=0\nbtnMusic=0\nbtnDynamicBack=0\nbtnFullScreen=0\nbtnBlocksType=2\n'
 cd "$DIR"
-
-option_value() {  # key (or folder, key as in lib.sh)
-  [ $# -eq 2 ] && shift
-  awk -v key="$1" 'BEGIN { s = "" }
-       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
-       s == "OPTIONS" { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
-                        if (tolower(k) == tolower(key)) { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' \
-    "$DIR/config.ini"
-}
 
 geometry() {  # "x,y wxh" of the window on the screen
   xdotool getwindowgeometry "$WID" | awk '/Position/ { p = $2 } /Geometry/ { g = $2 } END { print p " " g }'
 }
 
-# Pixel centre of the first button with that action in a menu file, in a picture of
-# 800 x 600 whose left edge is 100 pixels into the window.
-drawn_at() {
-  python3 - "$DIR/$1" "$2" <<'PY'
-import sys, xml.etree.ElementTree as ET
-for b in ET.parse(sys.argv[1]).getroot().findall("Button"):
-    if b.get("action") == sys.argv[2]:
-        print(100 + int(float(b.get("xc", "0")) * 800), int(float(b.get("yc", "0")) * 600))
-        sys.exit(0)
-sys.exit(1)
-PY
-}
+# The picture, 800 x 600, lies 100 pixels into the wide window: clicks go where its buttons
+# are drawn, and its menus are looked for there.
 click_drawn() {  # menu file, action
-  local pos
-  pos=$(drawn_at "$1" "$2") || fail "no button with action $2 in $1"
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$WID" $pos sleep 0.3 click 1 sleep 0.1 mousemove --window "$WID" 500 12
+  E2E_CLICK_DX=100 E2E_CLICK_PAUSE=0.3 E2E_CLICK_AWAY="500 12" e2e_click "$DIR/$1" "$2"
 }
-# The menu of a menu file is drawn in the picture 100 pixels into the wide window.
-_drawn_menu_shown() { e2e_shot "$DIR/drawn.png" 800x600+100+0 && e2e_menu_shown "$DIR/drawn.png" "$DIR/$1"; }
-wait_drawn_menu() { e2e_wait "the menu of $1 in the middle of the window" _drawn_menu_shown "$1"; }
+wait_drawn_menu() { e2e_wait_menu "$DIR/$1" "$DIR/drawn.png" 800x600+100+0; }
 
 # The brightest value (0..1) in a rectangle "WxH+X+Y" of a screenshot.
 brightest() { convert "$DIR/$1.png" -crop "$2" +repage -format "%[fx:maxima]" info:; }
@@ -93,6 +43,7 @@ brightest() { convert "$DIR/$1.png" -crop "$2" +repage -format "%[fx:maxima]" in
 if [ -n "$WM" ]; then
   "$WM" >"$DIR/wm.out" 2>&1 &
   WM_PID=$!
+  e2e_at_end 'kill "$WM_PID" 2>/dev/null'
   # A window manager announces itself on the root window.
   wm_running() {
     kill -0 "$WM_PID" 2>/dev/null || fail "$WM did not start"
@@ -101,9 +52,7 @@ if [ -n "$WM" ]; then
   e2e_wait "$WM to run" wm_running
 fi
 
-SDL_AUDIODRIVER=dummy "$GAME" >"$DIR/game.out" 2>&1 &
-PID=$!
-GAME_PID=$PID
+e2e_run_game "$DIR" "$GAME" SDL_AUDIODRIVER=dummy
 e2e_wait_window
 e2e_wait_log "panel_main.tga' ... OK"
 e2e_wait_menu "$DIR/menu-main.xml"
@@ -147,11 +96,11 @@ echo "brightest in the bars: $(brightest wide 95x600+2+0) $(brightest wide 95x60
 wait_drawn_menu menu-main.xml
 click_drawn menu-main.xml procOptions
 wait_drawn_menu menu-options.xml
-before=$(option_value btnDynamicBack)
+before=$(option_value "$DIR" btnDynamicBack)
 [ "$before" = "0" ] || fail "btnDynamicBack is $before before the click"
 click_drawn menu-options.xml procDynamicBack
 [ "$(changed_option "$DIR" btnDynamicBack 0)" = "1" ] ||
-  fail "the click on the drawn check box did not tick it ($before -> $(option_value btnDynamicBack))"
+  fail "the click on the drawn check box did not tick it ($before -> $(option_value "$DIR" btnDynamicBack))"
 click_drawn menu-options.xml procClose
 wait_drawn_menu menu-main.xml
 
@@ -174,7 +123,5 @@ e2e_wait "the window back at $windowed (now $(geometry))" eval '[ "$(geometry)" 
 e2e_wait_option "$DIR" btnFullScreen 0
 
 "$WM_CLOSE" "$WID" || fail "could not ask the window to close"
-E2E_ENDING=1 e2e_wait "the game to end" eval '! kill -0 "$PID" 2>/dev/null'
-wait "$PID" || fail "exit code not 0"
-PID=""
+wait_exit "the window was closed"
 echo "ok"
