@@ -48,21 +48,26 @@ SCORES=$DIR/menu-highscores.xml PAUSE=$DIR/menu-pause.xml
 pictures_loaded() { grep -o "Loading image: '[^']*' ... OK" "$DIR/applog.htm" 2>/dev/null | sort -u | wc -l; }
 has_loaded() { e2e_log_has "Loading image: '$1' ... OK"; }
 
-# From a game on screen back to the main menu: the pause menu's End, then past the score
-# table if the score was taken (a name typed and kept, the table closed).
-end_game() {
-  xdotool key --window "$WID" Escape
-  e2e_wait_menu "$PAUSE"
-  e2e_click "$PAUSE" procEnd
-  sleep 0.5
-  e2e_shot "$DIR/after-end.png"
-  if ! e2e_menu_shown "$DIR/after-end.png" "$MAIN"; then
+# After a game: past the score table if the score was taken (a name typed and kept, the
+# table closed), back on the main menu.
+past_scores() {
+  e2e_shot "$DIR/after-game.png"
+  if ! e2e_menu_shown "$DIR/after-game.png" "$MAIN"; then
     xdotool type --window "$WID" --delay 50 Soak
     xdotool key --window "$WID" Return
     sleep 0.3
     xdotool key --window "$WID" Escape
     e2e_wait_menu "$MAIN"
   fi
+}
+
+# From a game on screen back to the main menu through the pause menu's End.
+end_game() {
+  xdotool key --window "$WID" Escape
+  e2e_wait_menu "$PAUSE"
+  e2e_click "$PAUSE" procEnd
+  sleep 0.5
+  past_scores
 }
 
 tour() {
@@ -108,14 +113,7 @@ tour() {
   local i
   for i in $(seq 60); do xdotool key --window "$WID" space; sleep 0.15; done
   sleep 4
-  e2e_shot "$DIR/after-over.png"
-  if ! e2e_menu_shown "$DIR/after-over.png" "$MAIN"; then
-    xdotool type --window "$WID" --delay 50 Soak
-    xdotool key --window "$WID" Return
-    sleep 0.3
-    xdotool key --window "$WID" Escape
-    e2e_wait_menu "$MAIN"
-  fi
+  past_scores
   echo "tour: $n games started, $(pictures_loaded) pictures loaded"
 }
 E2E_WAIT=120 tour
