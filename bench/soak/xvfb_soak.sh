@@ -5,9 +5,10 @@
 #
 # The game reads a picture when it is first drawn, so memory rises until every screen has
 # been seen once. Before the random input the script therefore tours the game: every menu,
-# all five block looks, the still background, games started until each of the three sky and
-# floor sets has been loaded (the log says which), and a game played to its end. Then a
-# minute of random input, then the baseline; the soak's seconds count from the baseline.
+# all five block looks, every language (with a trip to full screen in each), the still
+# background, games started until each of the three sky and floor sets has been loaded (the
+# log says which), and a game played to its end. Then a minute of random input, then the
+# baseline; the soak's seconds count from the baseline.
 # Passes (exit 0) when the game never ended on its own, closed with exit code 0, loaded no
 # picture after the baseline, and neither its memory (4 MB slack) nor its descriptors grew
 # after it.
@@ -44,8 +45,9 @@ wait_main_menu
 MAIN=$DIR/menu-main.xml OPTIONS=$DIR/menu-options.xml SELECT=$DIR/menu-selectgame.xml
 SCORES=$DIR/menu-highscores.xml PAUSE=$DIR/menu-pause.xml
 
-# How many pictures the game has read so far.
-pictures_loaded() { grep -o "Loading image: '[^']*' ... OK" "$DIR/applog.htm" 2>/dev/null | sort -u | wc -l; }
+# The pictures the game has read so far, and how many.
+picture_names() { grep -o "Loading image: '[^']*' ... OK" "$DIR/applog.htm" 2>/dev/null | sort -u; }
+pictures_loaded() { picture_names | wc -l; }
 has_loaded() { e2e_log_has "Loading image: '$1' ... OK"; }
 
 # After a game: past the score table if the score was taken (a name typed and kept, the
@@ -75,6 +77,20 @@ tour() {
   # first), the still background shown on the main menu, then the drifting one again.
   e2e_click_to "$MAIN" procOptions "$OPTIONS"
   for _ in 1 2 3 4 5; do e2e_click "$OPTIONS" procBlocksType; sleep 0.3; done
+  # Every language in turn, back to the first, each with a trip to full screen and back:
+  # the picture shown while the device is made again is the language's own.
+  local languages
+  languages=$(grep -c '^\[' "$DIR/language.ini")
+  for _ in $(seq "$languages"); do
+    e2e_click "$OPTIONS" procLanguage
+    sleep 0.3
+    xdotool key --window "$WID" alt+Return
+    e2e_wait_option "$DIR" btnFullScreen 1
+    sleep 1
+    xdotool key --window "$WID" alt+Return
+    e2e_wait_option "$DIR" btnFullScreen 0
+    e2e_wait_menu "$OPTIONS"
+  done
   e2e_click "$OPTIONS" procDynamicBack
   e2e_click_to "$OPTIONS" procClose "$MAIN"
   sleep 0.5
@@ -117,6 +133,7 @@ tour() {
   echo "tour: $n games started, $(pictures_loaded) pictures loaded"
 }
 E2E_WAIT=120 tour
+picture_names >"$DIR/tour-pictures"
 
 # The Exit button of the main menu, in 800 x 600 client pixels: x0 y0 x1 y1.
 read -r EX0 EY0 EX1 EY1 < <(button_box "$MAIN" procExit | awk '{ print $1 - $3 / 2 - 4, $2 - $4 / 2 - 4, $1 + $3 / 2 + 4, $2 + $4 / 2 + 4 }')
@@ -155,6 +172,7 @@ for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
 wait "$PID"; rc=$?; GAME_PID=""
 
 awk '{ printf "t=%4d s  resident %6d kB  descriptors %d  pictures %d\n", $1, $2, $3, $4 }' "$DIR/samples"
+picture_names | comm -13 "$DIR/tour-pictures" - | sed 's/^/after the tour: /'
 python3 - "$DIR/samples" "$rc" <<'PY'
 import sys
 rows = [tuple(int(v) for v in l.split()) for l in open(sys.argv[1]) if len(l.split()) == 4]
