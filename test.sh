@@ -40,8 +40,5 @@ if [ "${LUMORA_SKIP_SANITIZERS:-0}" != 1 ]; then
   export ASAN_OPTIONS=detect_leaks=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # The first-start walk-through is left out here: it drives the real-time game with fixed
-  # pauses that the several times slower sanitizer build does not keep (its loading screen
-  # alone takes longer). The crafted-files walk-through waits for the menu and runs.
-  (cd "$ASAN_BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 900 -E '^e2e_first_start_play_and_close$')
+  (cd "$ASAN_BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 900)
 fi
