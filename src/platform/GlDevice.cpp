@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <unordered_map>
 
 #include "files/GamePath.h"
@@ -17,18 +18,29 @@ namespace lumora {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+// The one shader source every program comes from. Compiled as it is, the switches are
+// uniforms: that general program can draw anything and is what the reference way uses.
+// Compiled with VARIANT defined, the switches are constants of one state (LAYOUT, LIGHTING,
+// ...), so the software rasteriser runs only the code and interpolates only the values that
+// state needs; the arithmetic left is the same, and so are the pixels.
+const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPos;       // x, y, z (w = 1); screen layout: sx, sy, sz, rhw
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aUV;
 
+#ifdef VARIANT
+const int uLayout = LAYOUT;
+const bool uDepthRemap = DEPTH_REMAP;
+const bool uLighting = LIGHTING, uColorVertex = COLOR_VERTEX, uSpecular = SPECULAR, uLightOn = LIGHT_ON;
+#else
 uniform int uLayout;        // 0 scene quad, 1 mesh, 2 screen
-uniform mat4 uWorld, uView, uProj;
-uniform vec2 uPicture;      // picture width and height in pixels
 uniform bool uDepthRemap;   // no clip control: turn 0..1 depth into GL's -1..1
 uniform bool uLighting, uColorVertex, uSpecular, uLightOn;
+#endif
+uniform mat4 uWorld, uView, uProj;
+uniform vec2 uPicture;      // picture width and height in pixels
 uniform vec4 uAmbient;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
 uniform float uMatPower;
@@ -36,8 +48,16 @@ uniform vec3 uLightDir;
 uniform vec4 uLightDiffuse, uLightSpecular, uLightAmbient;
 
 out vec4 vDiffuse;
+#if !defined(VARIANT) || SPECULAR_OUT
 out vec3 vSpecular;
+#else
+vec3 vSpecular;             // always 0 in this state: not passed on
+#endif
+#if !defined(VARIANT) || TEXTURED
 out vec2 vUV;
+#else
+vec2 vUV;
+#endif
 
 void main() {
     vUV = aUV;
@@ -80,12 +100,24 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec4 vDiffuse;
+#if !defined(VARIANT) || SPECULAR_OUT
 in vec3 vSpecular;
+#else
+const vec3 vSpecular = vec3(0.0);
+#endif
+#if !defined(VARIANT) || TEXTURED
 in vec2 vUV;
+#else
+const vec2 vUV = vec2(0.0);
+#endif
 uniform sampler2D uTexture;
+#ifdef VARIANT
+const bool uHasTexture = TEXTURED != 0;
+#else
 uniform bool uHasTexture;
+#endif
 out vec4 fragColour;
 void main() {
     vec4 t = uHasTexture ? texture(uTexture, vUV) : vec4(1.0);
@@ -116,9 +148,11 @@ GLenum CompareToGl(uint32_t f) {
     return f < 9 ? table[f] : GL_LEQUAL;
 }
 
-GLuint Compile(GLenum type, const char* src) {
+// defines: lines of "#define ..." that pick a variant, or "" for the general program.
+GLuint Compile(GLenum type, const std::string& defines, const char* src) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[3] = {"#version 330 core\n", defines.c_str(), src};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -159,6 +193,67 @@ struct UniformSlot {
     bool known = false;
     float value[16] = {};
 };
+
+// A linked program with its uniforms' last values (each program keeps its own).
+struct Program {
+    GLuint id = 0;
+    UniformSlot uniforms[kUniformCount];
+};
+
+// Which variant of the shader a draw needs: the switches the general program reads from
+// uniforms, with those that cannot matter in that state set to 0 so alike states share one.
+constexpr uint32_t kLayoutMask = 3, kTextured = 4, kLighting = 8, kColorVertex = 16, kLightOn = 32,
+                   kSpecular = 64, kSpecularOut = 128;
+
+uint32_t VariantKey(const DeviceState& s, int layout, bool textured) {
+    uint32_t key = static_cast<uint32_t>(layout) | (textured ? kTextured : 0);
+    const bool specular = s.Get(RenderState::SpecularEnable) != 0;
+    if (layout == 2) return key | (specular ? kSpecular | kSpecularOut : 0);
+    if (s.Get(RenderState::Lighting) == 0) return key;
+    key |= kLighting | (s.lightEnabled ? kLightOn : 0);
+    if (layout == 0 && s.Get(RenderState::ColorVertex) != 0) key |= kColorVertex;
+    if (layout == 1 && s.lightEnabled && specular) key |= kSpecular | kSpecularOut;
+    return key;
+}
+
+std::string VariantDefines(uint32_t key, bool depthRemap) {
+    auto flag = [&](uint32_t bit) { return (key & bit) ? "1" : "0"; };
+    auto on = [&](uint32_t bit) { return (key & bit) ? "true" : "false"; };
+    return std::string("#define VARIANT 1\n") + "#define LAYOUT " + std::to_string(key & kLayoutMask) +
+           "\n#define TEXTURED " + flag(kTextured) + "\n#define SPECULAR_OUT " + flag(kSpecularOut) +
+           "\n#define LIGHTING " + on(kLighting) + "\n#define COLOR_VERTEX " + on(kColorVertex) +
+           "\n#define LIGHT_ON " + on(kLightOn) + "\n#define SPECULAR " + on(kSpecular) +
+           "\n#define DEPTH_REMAP " + (depthRemap ? "true" : "false") + "\n";
+}
+
+// Compiles and links one program (0 if GL refuses it), its uniforms looked up, sampler 0 set.
+bool Link(const std::string& defines, Program& out) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(id);
+        return false;
+    }
+    out.id = id;
+    for (int u = 0; u < kUniformCount; ++u) {
+        out.uniforms[u] = UniformSlot{};
+        out.uniforms[u].location = glGetUniformLocation(id, kUniformNames[u]);
+    }
+    return true;
+}
 
 // Vertex offsets in the shared buffers are kept at multiples of both strides (24 and 32), so
 // that a base vertex reaches them.
@@ -278,7 +373,11 @@ struct StaticEntry {
 
 struct GlRenderDevice::Impl {
     DeviceState state;
-    GLuint program = 0, sampler = 0;
+    GLuint program = 0, sampler = 0;  // program: the general one's id, 0 until initialised
+    Program general;
+    std::unordered_map<uint32_t, Program> variants;  // id 0: GL refused it, the general one serves
+    Program* current = nullptr;                      // the program in use
+    bool useVariants = true;
     BufferPair stream, statics, referenceStream;
     std::unordered_map<uint64_t, StaticEntry> staticEntries;
     bool clipControl = false;
@@ -286,7 +385,6 @@ struct GlRenderDevice::Impl {
     bool reference = false;
     int picX = 0, picY = 0, picW = 800, picH = 600, fbW = 800, fbH = 600;
     AppliedState applied;
-    UniformSlot uniforms[kUniformCount];
     uint64_t stateChanges = 0;
     DrawCounts counts;
     GLuint fragmentQuery = 0;
@@ -311,7 +409,8 @@ struct GlRenderDevice::Impl {
     }
     // Sends a uniform's value (1, 2, 3, 4 or 16 floats, or an int) only when it changed.
     bool Changed(Uniform u, const float* v, int n) {
-        UniformSlot& slot = uniforms[u];
+        UniformSlot& slot = current->uniforms[u];
+        if (slot.location < 0) return false;  // this program does not have it
         if (slot.known && std::memcmp(slot.value, v, sizeof(float) * static_cast<size_t>(n)) == 0)
             return false;
         std::memcpy(slot.value, v, sizeof(float) * static_cast<size_t>(n));
@@ -321,11 +420,11 @@ struct GlRenderDevice::Impl {
     }
     void SetInt(Uniform u, int value) {
         const float f = static_cast<float>(value);
-        if (Changed(u, &f, 1)) glUniform1i(uniforms[u].location, value);
+        if (Changed(u, &f, 1)) glUniform1i(current->uniforms[u].location, value);
     }
     void SetFloats(Uniform u, const float* v, int n) {
         if (!Changed(u, v, n)) return;
-        const GLint l = uniforms[u].location;
+        const GLint l = current->uniforms[u].location;
         switch (n) {
             case 1: glUniform1f(l, v[0]); break;
             case 2: glUniform2f(l, v[0], v[1]); break;
@@ -340,8 +439,13 @@ struct GlRenderDevice::Impl {
     }
     void ForgetApplied() {
         applied.valid = false;
-        for (UniformSlot& slot : uniforms) slot.known = false;
+        for (UniformSlot& slot : general.uniforms) slot.known = false;
+        for (auto& [key, p] : variants)
+            for (UniformSlot& slot : p.uniforms) slot.known = false;
     }
+    // The program for this draw: the general one for the reference way, else the variant of
+    // the state (made on first use).
+    void UseProgram(const DeviceState& s, int layout, bool textured);
 
     void ApplyState(const DeviceState& s, int layout, GLuint vao);
     void UploadUniforms(const DeviceState& s, int layout);
@@ -361,6 +465,8 @@ GlRenderDevice::GlRenderDevice() : impl_(std::make_unique<Impl>()) {}
 GlRenderDevice::~GlRenderDevice() {
     if (!impl_->program) return;
     for (auto& [h, t] : impl_->textures) glDeleteTextures(1, &t.id);
+    for (auto& [key, p] : impl_->variants)
+        if (p.id) glDeleteProgram(p.id);
     glDeleteSamplers(1, &impl_->sampler);
     if (impl_->fragmentQuery) glDeleteQueries(1, &impl_->fragmentQuery);
     impl_->stream.Destroy();
@@ -372,21 +478,10 @@ GlRenderDevice::~GlRenderDevice() {
 bool GlRenderDevice::Initialize() {
     Impl& d = *impl_;
     if (epoxy_gl_version() < 33) return false;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    d.program = glCreateProgram();
-    glAttachShader(d.program, vs);
-    glAttachShader(d.program, fs);
-    glLinkProgram(d.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(d.program, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
+    if (!Link("", d.general)) return false;
+    d.program = d.general.id;
     glUseProgram(d.program);
-    for (int u = 0; u < kUniformCount; ++u)
-        d.uniforms[u].location = glGetUniformLocation(d.program, kUniformNames[u]);
+    d.current = &d.general;
     d.SetInt(uTexture, 0);
 
     d.stream.Create(kStreamVertexBytes, kStreamIndexBytes, GL_STREAM_DRAW);
@@ -399,7 +494,7 @@ bool GlRenderDevice::Initialize() {
 
     d.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (d.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    d.SetInt(uDepthRemap, d.clipControl ? 0 : 1);
+    d.SetInt(uDepthRemap, d.clipControl ? 0 : 1);  // the variants have it built in
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     ResetState();
     return glGetError() == GL_NO_ERROR;
@@ -518,6 +613,7 @@ void GlRenderDevice::Impl::ApplyState(const DeviceState& s, int layout, GLuint v
         glBindTexture(GL_TEXTURE_2D, id);
         ++stateChanges;
     }
+    UseProgram(s, layout, id != 0);
     SetInt(uHasTexture, id != 0);
     if (!applied.valid || applied.vao != vao) {
         applied.vao = vao;
@@ -526,6 +622,29 @@ void GlRenderDevice::Impl::ApplyState(const DeviceState& s, int layout, GLuint v
     }
     SetInt(uLayout, layout);
     applied.valid = true;
+}
+
+void GlRenderDevice::Impl::UseProgram(const DeviceState& s, int layout, bool textured) {
+    Program* want = &general;
+    if (!reference && useVariants) {
+        const uint32_t key = VariantKey(s, layout, textured);
+        auto it = variants.find(key);
+        if (it == variants.end()) {
+            it = variants.emplace(key, Program{}).first;
+            if (Link(VariantDefines(key, !clipControl), it->second)) {
+                glUseProgram(it->second.id);
+                current = &it->second;
+                SetInt(uTexture, 0);
+                current = nullptr;  // bound below
+            }
+        }
+        if (it->second.id) want = &it->second;
+    }
+    if (want != current || !applied.valid) {
+        current = want;
+        glUseProgram(want->id);
+        ++stateChanges;
+    }
 }
 
 void GlRenderDevice::Impl::UploadUniforms(const DeviceState& s, int layout) {
