@@ -349,3 +349,100 @@ TEST_F(GlDeviceTest, OnlyChangedUniformsAreSent) {
     ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
     EXPECT_EQ(dev_->StateChangeCount(), before + 1);
 }
+
+namespace {
+
+// A 32 x 32 picture fully transparent but for a 8 x 16 block (x 12..19, y 8..23) of colours.
+TextureHandle MakeBorderedTexture(GlRenderDevice& dev) {
+    lumoratest::ScratchFolder folder("gltrim");
+    folder.MakeFolder("Graphics");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* p = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            p[y * (s->pitch / 4) + x] = (x >= 12 && x < 20 && y >= 8 && y < 24)
+                                            ? 0xC0000000u | static_cast<uint32_t>(x * 12) << 16 | static_cast<uint32_t>(y * 9) << 8 | 0x40u
+                                            : 0x00FFFFFFu;
+    SDL_SaveBMP(s, folder.PathOf("Graphics/bordered.bmp").c_str());
+    SDL_FreeSurface(s);
+    return dev.CreateTextureFromFile("Graphics\\bordered.bmp", 1);
+}
+
+}  // namespace
+
+// A blended sprite leaves out the fully transparent border of its picture (a texel to spare
+// for filtering), and a sprite showing only transparent texels is not drawn at all; the
+// picture stays the one the whole quad gives. Where the border would leave a mark (depth
+// written, another blend, wrapped or mip-mapped texels) the whole quad is drawn.
+TEST_F(GlDeviceTest, TransparentBordersOfSpritesAreNotDrawn) {
+    const TextureHandle t = MakeBorderedTexture(*dev_);
+    ASSERT_NE(t, 0u);
+    const uint64_t whole = 96 * 96;
+    enum Expect { Cut, Whole, Nothing };
+    struct Case {
+        const char* name;
+        uint32_t src, dst, zWrite, address, mip, filter;
+        float u1, v1;
+        Expect expect;
+    } cases[] = {
+        {"blended by source alpha", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressClamp, MipNone, TexLinear, 1, 1, Cut},
+        {"only transparent texels", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressClamp, MipNone, TexLinear, 0.25f, 0.25f, Nothing},
+        {"depth written", BlendSrcAlpha, BlendInvSrcAlpha, 1, AddressClamp, MipNone, TexLinear, 1, 1, Whole},
+        {"added", BlendOne, BlendOne, 0, AddressClamp, MipNone, TexLinear, 1, 1, Whole},
+        {"wrapped", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressWrap, MipNone, TexLinear, 1, 1, Whole},
+        {"mip-mapped", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressClamp, MipLinear, TexLinear, 1, 1, Whole},
+        {"point-sampled", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressClamp, MipNone, TexPoint, 1, 1, Whole},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pictures[2];
+        uint64_t fragments[2] = {};
+        for (int reference = 0; reference < 2; ++reference) {
+            dev_->SetReferenceDrawing(reference == 1);
+            dev_->ResetState();
+            dev_->Clear();
+            ASSERT_EQ(dev_->BeginScene(), kOk);
+            dev_->SetRenderState(RenderState::ZEnable, 1);
+            dev_->SetRenderState(RenderState::ZFunc, CmpAlways);
+            dev_->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
+            ScreenRect(90, 90, 210, 210, 0xFF336699);  // what lies under the sprite
+            dev_->CountFragments(true);
+            dev_->SetTexture(t);
+            dev_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            dev_->SetRenderState(RenderState::SrcBlend, c.src);
+            dev_->SetRenderState(RenderState::DestBlend, c.dst);
+            dev_->SetTextureStageState(TextureStageState::AddressU, c.address);
+            dev_->SetTextureStageState(TextureStageState::AddressV, c.address);
+            dev_->SetTextureStageState(TextureStageState::MipFilter, c.mip);
+            dev_->SetTextureStageState(TextureStageState::MinFilter, c.filter);
+            dev_->SetTextureStageState(TextureStageState::MagFilter, c.filter);
+            ScreenRect(100, 100, 196, 196, 0xFFFFFFFF, c.u1, c.v1);  // three pixels a texel
+            ASSERT_EQ(dev_->EndScene(), kOk);
+            for (const auto& tally : dev_->FragmentTallies())
+                if (tally.texture == t) fragments[reference] += tally.fragments;
+            dev_->CountFragments(false);
+            Read();
+            pictures[reference] = pixels_;
+        }
+        dev_->SetReferenceDrawing(false);
+        EXPECT_EQ(fragments[1], whole) << c.name;
+        if (c.expect == Cut) {
+            EXPECT_GT(fragments[0], 0u) << c.name;
+            EXPECT_LT(fragments[0], whole / 4) << c.name;
+        } else {
+            EXPECT_EQ(fragments[0], c.expect == Whole ? whole : 0u) << c.name;
+        }
+        int largest = 0;
+        size_t where = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(static_cast<int>((pictures[0][i] >> shift) & 0xFF) -
+                                       static_cast<int>((pictures[1][i] >> shift) & 0xFF));
+                if (d > largest) largest = d, where = i;
+            }
+        EXPECT_LE(largest, 2) << c.name << " at " << where % W << "," << where / W << ": " << std::hex
+                              << pictures[0][where] << " drawn, " << pictures[1][where] << " by the whole quad";
+        const uint32_t centre = pictures[0][static_cast<size_t>(148) * W + 148] & 0xFFFFFF;
+        if (c.expect == Nothing) EXPECT_EQ(centre, 0x336699u) << c.name;
+        else EXPECT_NE(centre, 0x336699u) << c.name;
+    }
+}
