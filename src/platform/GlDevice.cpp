@@ -816,6 +816,7 @@ void GlRenderDevice::Impl::Draw(const DeviceState& s, int layout, const BufferPa
                              reinterpret_cast<const void*>(indexOffset),
                              static_cast<GLint>(vertexOffset / Stride(layout)));
     ++counts.draws;
+    if (current == &general) ++counts.generalDraws;
     if (countingFragments) {
         glEndQuery(GL_SAMPLES_PASSED);
         GLuint64 n = 0;

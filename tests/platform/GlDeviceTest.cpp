@@ -446,3 +446,82 @@ TEST_F(GlDeviceTest, TransparentBordersOfSpritesAreNotDrawn) {
         else EXPECT_NE(centre, 0x336699u) << c.name;
     }
 }
+
+// Every kind of draw goes out with the program made for its state, and looks as the general
+// program (the reference way) draws it.
+TEST_F(GlDeviceTest, EachStateDrawsWithAProgramOfItsOwn) {
+    const TextureHandle t = MakeTexture(*dev_, "p.bmp", 0xFFFF8000);
+    ASSERT_NE(t, 0u);
+    Light light;
+    light.diffuse = {0.8f, 0.7f, 0.6f, 1};
+    light.specular = {1, 1, 1, 1};
+    light.ambient = {0.1f, 0.1f, 0.2f, 1};
+    light.direction = {-1, -2, 1};
+    Material shiny;
+    shiny.diffuse = {0.9f, 0.5f, 0.3f, 1};
+    shiny.ambient = {0.3f, 0.3f, 0.3f, 1};
+    shiny.specular = {1, 1, 1, 1};
+    shiny.power = 8;
+    struct Case {
+        const char* name;
+        VertexLayout layout;
+        TextureHandle texture;
+        uint32_t lighting, colourVertex, specular;
+        bool lightOn;
+    } cases[] = {
+        {"sprite, untextured", VertexLayout::Screen, 0, 0, 0, 0, false},
+        {"sprite, textured, specular", VertexLayout::Screen, t, 0, 0, 1, false},
+        {"scene quad, unlit, textured", VertexLayout::SceneQuad, t, 0, 0, 0, false},
+        {"scene quad, lit by vertex colour", VertexLayout::SceneQuad, 0, 1, 1, 0, true},
+        {"mesh, lit, specular, textured", VertexLayout::Mesh, t, 1, 0, 1, true},
+        {"mesh, lit, specular, untextured", VertexLayout::Mesh, 0, 1, 0, 1, true},
+        {"mesh, lit, light off", VertexLayout::Mesh, t, 1, 0, 0, false},
+        {"mesh, unlit", VertexLayout::Mesh, 0, 0, 0, 0, false},
+    };
+    const ScreenVertex screen[4] = {{100, 100, 0.5f, 1, 0xFF80C040, 0xFF202060, 0, 0},
+                                    {500, 100, 0.5f, 1, 0xFF80C040, 0xFF202060, 1, 0},
+                                    {500, 400, 0.5f, 1, 0xFF80C040, 0xFF202060, 1, 1},
+                                    {100, 400, 0.5f, 1, 0xFF80C040, 0xFF202060, 0, 1}};
+    const SceneQuadVertex quad[4] = {{-2, -1.5f, 5, 0xFF4080C0, 0, 0}, {2, -1.5f, 5, 0xFF4080C0, 1, 0},
+                                     {2, 1.5f, 5, 0xFF4080C0, 1, 1}, {-2, 1.5f, 5, 0xFF4080C0, 0, 1}};
+    const MeshVertex mesh[4] = {{-2, -1.5f, 5, -0.3f, 0.2f, -1, 0, 0}, {2, -1.5f, 5, 0.3f, 0.2f, -1, 1, 0},
+                                {2, 1.5f, 4, 0.3f, -0.2f, -1, 1, 1}, {-2, 1.5f, 4, -0.3f, -0.2f, -1, 0, 1}};
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pictures[2];
+        uint64_t general[2] = {};
+        for (int reference = 0; reference < 2; ++reference) {
+            dev_->SetReferenceDrawing(reference == 1);
+            dev_->ResetState();
+            dev_->Clear();
+            GameCamera();
+            dev_->SetRenderState(RenderState::CullMode, CullNone);
+            dev_->SetRenderState(RenderState::Ambient, 0xFF303030);
+            dev_->SetMaterial(shiny);
+            dev_->SetLight(light);
+            dev_->LightEnable(c.lightOn);
+            dev_->SetTexture(c.texture);
+            dev_->SetRenderState(RenderState::Lighting, c.lighting);
+            dev_->SetRenderState(RenderState::ColorVertex, c.colourVertex);
+            dev_->SetRenderState(RenderState::SpecularEnable, c.specular);
+            const uint64_t before = dev_->Counts().generalDraws;
+            const void* vertices = c.layout == VertexLayout::Screen      ? static_cast<const void*>(screen)
+                                   : c.layout == VertexLayout::SceneQuad ? static_cast<const void*>(quad)
+                                                                         : static_cast<const void*>(mesh);
+            ASSERT_EQ(dev_->DrawIndexedPrimitive(c.layout, vertices, 4, idx, 6), kOk);
+            general[reference] = dev_->Counts().generalDraws - before;
+            Read();
+            pictures[reference] = pixels_;
+        }
+        dev_->SetReferenceDrawing(false);
+        EXPECT_EQ(general[0], 0u) << c.name;
+        EXPECT_EQ(general[1], 1u) << c.name;
+        int largest = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(static_cast<int>((pictures[0][i] >> shift) & 0xFF) -
+                                                     static_cast<int>((pictures[1][i] >> shift) & 0xFF)));
+        EXPECT_LE(largest, 1) << c.name;
+        EXPECT_NE(pictures[0][static_cast<size_t>(H / 2) * W + W / 2] & 0xFFFFFF, 0u) << c.name;  // drawn
+    }
+}
