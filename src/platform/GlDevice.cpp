@@ -23,7 +23,8 @@ namespace {
 // uniforms: that general program can draw anything and is what the reference way uses.
 // Compiled with VARIANT defined, the switches are constants of one state (LAYOUT, LIGHTING,
 // ...), so the software rasteriser runs only the code and interpolates only the values that
-// state needs; the arithmetic left is the same, and so are the pixels.
+// state needs; the arithmetic left is the same, and the pixels are the same up to the last
+// bit of rounding where the compiler orders it differently.
 const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPos;       // x, y, z (w = 1); screen layout: sx, sy, sz, rhw
 layout(location = 1) in vec3 aNormal;
@@ -227,7 +228,7 @@ std::string VariantDefines(uint32_t key, bool depthRemap) {
            "\n#define DEPTH_REMAP " + (depthRemap ? "true" : "false") + "\n";
 }
 
-// Compiles and links one program (0 if GL refuses it), its uniforms looked up, sampler 0 set.
+// Compiles and links one program with its uniforms looked up; false if GL refuses it.
 bool Link(const std::string& defines, Program& out) {
     GLuint vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
