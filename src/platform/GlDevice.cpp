@@ -4,9 +4,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <unordered_map>
 
 #include "files/GamePath.h"
@@ -17,18 +19,30 @@ namespace lumora {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+// The one shader source every program comes from. Compiled as it is, the switches are
+// uniforms: that general program can draw anything and is what the reference way uses.
+// Compiled with VARIANT defined, the switches are constants of one state (LAYOUT, LIGHTING,
+// ...), so the software rasteriser runs only the code and interpolates only the values that
+// state needs; the arithmetic left is the same, and the pixels are the same up to the last
+// bit of rounding where the compiler orders it differently.
+const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPos;       // x, y, z (w = 1); screen layout: sx, sy, sz, rhw
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aUV;
 
+#ifdef VARIANT
+const int uLayout = LAYOUT;
+const bool uDepthRemap = DEPTH_REMAP;
+const bool uLighting = LIGHTING, uColorVertex = COLOR_VERTEX, uSpecular = SPECULAR, uLightOn = LIGHT_ON;
+#else
 uniform int uLayout;        // 0 scene quad, 1 mesh, 2 screen
-uniform mat4 uWorld, uView, uProj;
-uniform vec2 uPicture;      // picture width and height in pixels
 uniform bool uDepthRemap;   // no clip control: turn 0..1 depth into GL's -1..1
 uniform bool uLighting, uColorVertex, uSpecular, uLightOn;
+#endif
+uniform mat4 uWorld, uView, uProj;
+uniform vec2 uPicture;      // picture width and height in pixels
 uniform vec4 uAmbient;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
 uniform float uMatPower;
@@ -36,8 +50,16 @@ uniform vec3 uLightDir;
 uniform vec4 uLightDiffuse, uLightSpecular, uLightAmbient;
 
 out vec4 vDiffuse;
+#if !defined(VARIANT) || SPECULAR_OUT
 out vec3 vSpecular;
+#else
+vec3 vSpecular;             // always 0 in this state: not passed on
+#endif
+#if !defined(VARIANT) || TEXTURED
 out vec2 vUV;
+#else
+vec2 vUV;
+#endif
 
 void main() {
     vUV = aUV;
@@ -80,12 +102,24 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec4 vDiffuse;
+#if !defined(VARIANT) || SPECULAR_OUT
 in vec3 vSpecular;
+#else
+const vec3 vSpecular = vec3(0.0);
+#endif
+#if !defined(VARIANT) || TEXTURED
 in vec2 vUV;
+#else
+const vec2 vUV = vec2(0.0);
+#endif
 uniform sampler2D uTexture;
+#ifdef VARIANT
+const bool uHasTexture = TEXTURED != 0;
+#else
 uniform bool uHasTexture;
+#endif
 out vec4 fragColour;
 void main() {
     vec4 t = uHasTexture ? texture(uTexture, vUV) : vec4(1.0);
@@ -116,9 +150,11 @@ GLenum CompareToGl(uint32_t f) {
     return f < 9 ? table[f] : GL_LEQUAL;
 }
 
-GLuint Compile(GLenum type, const char* src) {
+// defines: lines of "#define ..." that pick a variant, or "" for the general program.
+GLuint Compile(GLenum type, const std::string& defines, const char* src) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[3] = {"#version 330 core\n", defines.c_str(), src};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -159,6 +195,67 @@ struct UniformSlot {
     bool known = false;
     float value[16] = {};
 };
+
+// A linked program with its uniforms' last values (each program keeps its own).
+struct Program {
+    GLuint id = 0;
+    UniformSlot uniforms[kUniformCount];
+};
+
+// Which variant of the shader a draw needs: the switches the general program reads from
+// uniforms, with those that cannot matter in that state set to 0 so alike states share one.
+constexpr uint32_t kLayoutMask = 3, kTextured = 4, kLighting = 8, kColorVertex = 16, kLightOn = 32,
+                   kSpecular = 64, kSpecularOut = 128;
+
+uint32_t VariantKey(const DeviceState& s, int layout, bool textured) {
+    uint32_t key = static_cast<uint32_t>(layout) | (textured ? kTextured : 0);
+    const bool specular = s.Get(RenderState::SpecularEnable) != 0;
+    if (layout == 2) return key | (specular ? kSpecular | kSpecularOut : 0);
+    if (s.Get(RenderState::Lighting) == 0) return key;
+    key |= kLighting | (s.lightEnabled ? kLightOn : 0);
+    if (layout == 0 && s.Get(RenderState::ColorVertex) != 0) key |= kColorVertex;
+    if (layout == 1 && s.lightEnabled && specular) key |= kSpecular | kSpecularOut;
+    return key;
+}
+
+std::string VariantDefines(uint32_t key, bool depthRemap) {
+    auto flag = [&](uint32_t bit) { return (key & bit) ? "1" : "0"; };
+    auto on = [&](uint32_t bit) { return (key & bit) ? "true" : "false"; };
+    return std::string("#define VARIANT 1\n") + "#define LAYOUT " + std::to_string(key & kLayoutMask) +
+           "\n#define TEXTURED " + flag(kTextured) + "\n#define SPECULAR_OUT " + flag(kSpecularOut) +
+           "\n#define LIGHTING " + on(kLighting) + "\n#define COLOR_VERTEX " + on(kColorVertex) +
+           "\n#define LIGHT_ON " + on(kLightOn) + "\n#define SPECULAR " + on(kSpecular) +
+           "\n#define DEPTH_REMAP " + (depthRemap ? "true" : "false") + "\n";
+}
+
+// Compiles and links one program with its uniforms looked up; false if GL refuses it.
+bool Link(const std::string& defines, Program& out) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(id);
+        return false;
+    }
+    out.id = id;
+    for (int u = 0; u < kUniformCount; ++u) {
+        out.uniforms[u] = UniformSlot{};
+        out.uniforms[u].location = glGetUniformLocation(id, kUniformNames[u]);
+    }
+    return true;
+}
 
 // Vertex offsets in the shared buffers are kept at multiples of both strides (24 and 32), so
 // that a base vertex reaches them.
@@ -264,6 +361,132 @@ struct BufferPair {
     }
 };
 
+// Where a picture is not fully transparent, in tiles of kAlphaTile x kAlphaTile texels: one
+// byte per tile, 1 where some texel of it has alpha above 0. Empty when no texel is fully
+// transparent (nothing to trim).
+constexpr int kAlphaTile = 4;
+struct AlphaTiles {
+    int columns = 0, rows = 0;
+    std::vector<uint8_t> any;
+};
+
+// pixels: RGBA bytes, rows of pitch bytes.
+AlphaTiles FindAlphaTiles(const uint8_t* pixels, int width, int height, int pitch) {
+    AlphaTiles t;
+    bool anyClear = false;
+    for (int y = 0; y < height && !anyClear; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[y * pitch + x * 4 + 3] == 0) {
+                anyClear = true;
+                break;
+            }
+    if (!anyClear) return t;
+    t.columns = (width + kAlphaTile - 1) / kAlphaTile;
+    t.rows = (height + kAlphaTile - 1) / kAlphaTile;
+    t.any.assign(static_cast<size_t>(t.columns) * t.rows, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[y * pitch + x * 4 + 3] != 0)
+                t.any[static_cast<size_t>(y / kAlphaTile) * t.columns + x / kAlphaTile] = 1;
+    return t;
+}
+
+// A sprite quad cut down to the part of it whose texels are not all fully transparent, with
+// one texel to spare on every side so that filtering sees the same neighbours. Only an
+// axis-aligned rectangle of two triangles, one colour, texture coordinates following the
+// screen axes qualifies. Blended by source alpha, the pixels cut away would have kept what
+// was under them exactly; those kept sample where they did up to float rounding, which
+// bilinear filtering turns into at most a step of the last bit. Returns false when the whole
+// quad is transparent.
+bool TrimQuad(ScreenVertex v[4], const uint16_t idx[6], const AlphaTiles& tiles, int width,
+              int height) {
+    if (tiles.any.empty()) return true;
+    for (int i = 0; i < 6; ++i)
+        if (idx[i] > 3) return true;
+    // Two triangles of three corners each, sharing one diagonal, covering all four corners.
+    auto corners = [&](int t) { return (1u << idx[3 * t]) | (1u << idx[3 * t + 1]) | (1u << idx[3 * t + 2]); };
+    const unsigned a = corners(0), b = corners(1);
+    if (__builtin_popcount(a) != 3 || __builtin_popcount(b) != 3 || (a | b) != 15) return true;
+    const unsigned shared = a & b;
+    int d0 = -1, d1 = -1;
+    for (int i = 0; i < 4; ++i)
+        if (shared & (1u << i)) (d0 < 0 ? d0 : d1) = i;
+    if (v[d0].sx == v[d1].sx || v[d0].sy == v[d1].sy) return true;
+    const float x0 = v[d0].sx, x1 = v[d1].sx, y0 = v[d0].sy, y1 = v[d1].sy;
+    const float u0 = v[d0].u, u1 = v[d1].u, v0 = v[d0].v, v1 = v[d1].v;
+    for (int i = 0; i < 4; ++i) {
+        const ScreenVertex& c = v[i];
+        if (c.sz != v[0].sz || c.rhw != v[0].rhw || c.diffuse != v[0].diffuse || c.specular != v[0].specular)
+            return true;
+        const bool atX0 = c.sx == x0 && c.u == u0, atX1 = c.sx == x1 && c.u == u1;
+        const bool atY0 = c.sy == y0 && c.v == v0, atY1 = c.sy == y1 && c.v == v1;
+        if (!(atX0 || atX1) || !(atY0 || atY1)) return true;
+    }
+    if (u0 == u1 || v0 == v1) return true;
+    // The texels the quad can sample (the filter reaches half a texel beyond its coordinates).
+    const float s0 = u0 * static_cast<float>(width), s1 = u1 * static_cast<float>(width);
+    const float t0 = v0 * static_cast<float>(height), t1 = v1 * static_cast<float>(height);
+    auto tileRange = [](float p, float q, int size, int count, int& first, int& last) {
+        const float lo = std::min(p, q) - 1.0f, hi = std::max(p, q) + 1.0f;
+        const int texelLo = std::clamp(static_cast<int>(std::floor(lo)), 0, size - 1);
+        const int texelHi = std::clamp(static_cast<int>(std::ceil(hi)), 0, size - 1);
+        first = texelLo / kAlphaTile;
+        last = std::min(texelHi / kAlphaTile, count - 1);
+    };
+    int cx0, cx1, ry0, ry1;
+    tileRange(s0, s1, width, tiles.columns, cx0, cx1);
+    tileRange(t0, t1, height, tiles.rows, ry0, ry1);
+    int bx0 = tiles.columns, bx1 = -1, by0 = tiles.rows, by1 = -1;
+    for (int r = ry0; r <= ry1; ++r)
+        for (int c = cx0; c <= cx1; ++c)
+            if (tiles.any[static_cast<size_t>(r) * tiles.columns + c]) {
+                bx0 = std::min(bx0, c), bx1 = std::max(bx1, c);
+                by0 = std::min(by0, r), by1 = std::max(by1, r);
+            }
+    if (bx1 < 0) return false;
+    // Texel coordinates worth drawing: a texel beyond the visible texels on each side; at the
+    // picture's edge clamping repeats the edge texel, so nothing is cut there.
+    constexpr float kNoLimit = 1e30f;
+    auto keep = [](int firstTile, int lastTile, int size, float& lo, float& hi) {
+        const int first = firstTile * kAlphaTile, end = std::min((lastTile + 1) * kAlphaTile, size);
+        lo = first == 0 ? -kNoLimit : static_cast<float>(first - 1);
+        hi = end == size ? kNoLimit : static_cast<float>(end + 1);
+    };
+    float sLo, sHi, tLo, tHi;
+    keep(bx0, bx1, width, sLo, sHi);
+    keep(by0, by1, height, tLo, tHi);
+    if (std::max(s0, s1) <= sLo || std::min(s0, s1) >= sHi || std::max(t0, t1) <= tLo || std::min(t0, t1) >= tHi)
+        return false;
+    // Moves a side in to where its coordinate reaches the kept range; an uncut side keeps
+    // its exact values.
+    auto cut = [](float p0, float p1, float a0, float a1, float lo, float hi, float scale, float& newP0,
+                  float& newP1, float& newA0, float& newA1) {
+        newP0 = p0, newP1 = p1, newA0 = a0 / scale, newA1 = a1 / scale;
+        const float c0 = std::clamp(a0, lo, hi), c1 = std::clamp(a1, lo, hi);
+        auto along = [&](float c) {  // in double: the new corner as near the old line as floats allow
+            return static_cast<float>(double{p0} + (double{c} - a0) / (double{a1} - a0) * (double{p1} - p0));
+        };
+        if (c0 != a0) newP0 = along(c0), newA0 = static_cast<float>(double{c0} / scale);
+        if (c1 != a1) newP1 = along(c1), newA1 = static_cast<float>(double{c1} / scale);
+    };
+    float nx0, nx1, nu0, nu1, ny0, ny1, nv0, nv1;
+    cut(x0, x1, s0, s1, sLo, sHi, static_cast<float>(width), nx0, nx1, nu0, nu1);
+    cut(y0, y1, t0, t1, tLo, tHi, static_cast<float>(height), ny0, ny1, nv0, nv1);
+    if (nx0 == x0) nu0 = u0;
+    if (nx1 == x1) nu1 = u1;
+    if (ny0 == y0) nv0 = v0;
+    if (ny1 == y1) nv1 = v1;
+    for (int i = 0; i < 4; ++i) {
+        ScreenVertex& c = v[i];
+        const bool atX0 = c.sx == x0, atY0 = c.sy == y0;
+        c.sx = atX0 ? nx0 : nx1;
+        c.u = atX0 ? nu0 : nu1;
+        c.sy = atY0 ? ny0 : ny1;
+        c.v = atY0 ? nv0 : nv1;
+    }
+    return true;
+}
+
 // Static geometry the GL side holds: where it came from and where it lies.
 struct StaticEntry {
     const void* vertices = nullptr;
@@ -278,7 +501,11 @@ struct StaticEntry {
 
 struct GlRenderDevice::Impl {
     DeviceState state;
-    GLuint program = 0, sampler = 0;
+    GLuint program = 0, sampler = 0;  // program: the general one's id, 0 until initialised
+    Program general;
+    std::unordered_map<uint32_t, Program> variants;  // id 0: GL refused it, the general one serves
+    Program* current = nullptr;                      // the program in use
+    bool useVariants = true;
     BufferPair stream, statics, referenceStream;
     std::unordered_map<uint64_t, StaticEntry> staticEntries;
     bool clipControl = false;
@@ -286,13 +513,12 @@ struct GlRenderDevice::Impl {
     bool reference = false;
     int picX = 0, picY = 0, picW = 800, picH = 600, fbW = 800, fbH = 600;
     AppliedState applied;
-    UniformSlot uniforms[kUniformCount];
     uint64_t stateChanges = 0;
     DrawCounts counts;
     GLuint fragmentQuery = 0;
     bool countingFragments = false;
     std::vector<FragmentTally> tallies;
-    struct Tex { GLuint id; uint32_t width, height; };
+    struct Tex { GLuint id; uint32_t width, height; AlphaTiles alpha; };
     std::map<TextureHandle, Tex> textures;
     TextureHandle nextTexture = 1;
     // Screen triangles waiting to go out as one draw, with the state they were given in.
@@ -311,7 +537,8 @@ struct GlRenderDevice::Impl {
     }
     // Sends a uniform's value (1, 2, 3, 4 or 16 floats, or an int) only when it changed.
     bool Changed(Uniform u, const float* v, int n) {
-        UniformSlot& slot = uniforms[u];
+        UniformSlot& slot = current->uniforms[u];
+        if (slot.location < 0) return false;  // this program does not have it
         if (slot.known && std::memcmp(slot.value, v, sizeof(float) * static_cast<size_t>(n)) == 0)
             return false;
         std::memcpy(slot.value, v, sizeof(float) * static_cast<size_t>(n));
@@ -321,11 +548,11 @@ struct GlRenderDevice::Impl {
     }
     void SetInt(Uniform u, int value) {
         const float f = static_cast<float>(value);
-        if (Changed(u, &f, 1)) glUniform1i(uniforms[u].location, value);
+        if (Changed(u, &f, 1)) glUniform1i(current->uniforms[u].location, value);
     }
     void SetFloats(Uniform u, const float* v, int n) {
         if (!Changed(u, v, n)) return;
-        const GLint l = uniforms[u].location;
+        const GLint l = current->uniforms[u].location;
         switch (n) {
             case 1: glUniform1f(l, v[0]); break;
             case 2: glUniform2f(l, v[0], v[1]); break;
@@ -340,8 +567,13 @@ struct GlRenderDevice::Impl {
     }
     void ForgetApplied() {
         applied.valid = false;
-        for (UniformSlot& slot : uniforms) slot.known = false;
+        for (UniformSlot& slot : general.uniforms) slot.known = false;
+        for (auto& [key, p] : variants)
+            for (UniformSlot& slot : p.uniforms) slot.known = false;
     }
+    // The program for this draw: the general one for the reference way, else the variant of
+    // the state (made on first use).
+    void UseProgram(const DeviceState& s, int layout, bool textured);
 
     void ApplyState(const DeviceState& s, int layout, GLuint vao);
     void UploadUniforms(const DeviceState& s, int layout);
@@ -353,6 +585,8 @@ struct GlRenderDevice::Impl {
     void QueueScreen(const ScreenVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
                      uint32_t indexCount);
     void Flush();
+    // Whether sprites in this state may leave out their fully transparent borders.
+    bool CutsTransparentBorders(const DeviceState& s) const;
     const StaticEntry* Keep(const StaticGeometry& g);
 };
 
@@ -361,6 +595,8 @@ GlRenderDevice::GlRenderDevice() : impl_(std::make_unique<Impl>()) {}
 GlRenderDevice::~GlRenderDevice() {
     if (!impl_->program) return;
     for (auto& [h, t] : impl_->textures) glDeleteTextures(1, &t.id);
+    for (auto& [key, p] : impl_->variants)
+        if (p.id) glDeleteProgram(p.id);
     glDeleteSamplers(1, &impl_->sampler);
     if (impl_->fragmentQuery) glDeleteQueries(1, &impl_->fragmentQuery);
     impl_->stream.Destroy();
@@ -372,21 +608,10 @@ GlRenderDevice::~GlRenderDevice() {
 bool GlRenderDevice::Initialize() {
     Impl& d = *impl_;
     if (epoxy_gl_version() < 33) return false;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    d.program = glCreateProgram();
-    glAttachShader(d.program, vs);
-    glAttachShader(d.program, fs);
-    glLinkProgram(d.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(d.program, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
+    if (!Link("", d.general)) return false;
+    d.program = d.general.id;
     glUseProgram(d.program);
-    for (int u = 0; u < kUniformCount; ++u)
-        d.uniforms[u].location = glGetUniformLocation(d.program, kUniformNames[u]);
+    d.current = &d.general;
     d.SetInt(uTexture, 0);
 
     d.stream.Create(kStreamVertexBytes, kStreamIndexBytes, GL_STREAM_DRAW);
@@ -399,7 +624,7 @@ bool GlRenderDevice::Initialize() {
 
     d.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (d.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    d.SetInt(uDepthRemap, d.clipControl ? 0 : 1);
+    d.SetInt(uDepthRemap, d.clipControl ? 0 : 1);  // the variants have it built in
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     ResetState();
     return glGetError() == GL_NO_ERROR;
@@ -518,6 +743,7 @@ void GlRenderDevice::Impl::ApplyState(const DeviceState& s, int layout, GLuint v
         glBindTexture(GL_TEXTURE_2D, id);
         ++stateChanges;
     }
+    UseProgram(s, layout, id != 0);
     SetInt(uHasTexture, id != 0);
     if (!applied.valid || applied.vao != vao) {
         applied.vao = vao;
@@ -526,6 +752,29 @@ void GlRenderDevice::Impl::ApplyState(const DeviceState& s, int layout, GLuint v
     }
     SetInt(uLayout, layout);
     applied.valid = true;
+}
+
+void GlRenderDevice::Impl::UseProgram(const DeviceState& s, int layout, bool textured) {
+    Program* want = &general;
+    if (!reference && useVariants) {
+        const uint32_t key = VariantKey(s, layout, textured);
+        auto it = variants.find(key);
+        if (it == variants.end()) {
+            it = variants.emplace(key, Program{}).first;
+            if (Link(VariantDefines(key, !clipControl), it->second)) {
+                glUseProgram(it->second.id);
+                current = &it->second;
+                SetInt(uTexture, 0);
+                current = nullptr;  // bound below
+            }
+        }
+        if (it->second.id) want = &it->second;
+    }
+    if (want != current || !applied.valid) {
+        current = want;
+        glUseProgram(want->id);
+        ++stateChanges;
+    }
 }
 
 void GlRenderDevice::Impl::UploadUniforms(const DeviceState& s, int layout) {
@@ -568,6 +817,7 @@ void GlRenderDevice::Impl::Draw(const DeviceState& s, int layout, const BufferPa
                              reinterpret_cast<const void*>(indexOffset),
                              static_cast<GLint>(vertexOffset / Stride(layout)));
     ++counts.draws;
+    if (current == &general) ++counts.generalDraws;
     if (countingFragments) {
         glEndQuery(GL_SAMPLES_PASSED);
         GLuint64 n = 0;
@@ -617,6 +867,18 @@ void GlRenderDevice::Impl::StreamDraw(const DeviceState& s, int layout, const vo
 
 void GlRenderDevice::Impl::QueueScreen(const ScreenVertex* vertices, uint32_t vertexCount,
                                        const uint16_t* indices, uint32_t indexCount) {
+    // A blended sprite quad draws only where its picture is not fully transparent.
+    ScreenVertex trimmed[4];
+    if (vertexCount == 4 && indexCount == 6 && CutsTransparentBorders(state)) {
+        const Tex& t = textures.find(state.texture)->second;
+        std::copy(vertices, vertices + 4, trimmed);
+        if (!TrimQuad(trimmed, indices, t.alpha, static_cast<int>(t.width), static_cast<int>(t.height))) {
+            ++counts.queuedScreenDraws;
+            ++counts.transparentSkipped;
+            return;
+        }
+        vertices = trimmed;
+    }
     if (batch.open && (!SameForScreenDraws(batch.state, state) ||
                        batch.vertices.size() + vertexCount > 65536))
         Flush();
@@ -628,6 +890,19 @@ void GlRenderDevice::Impl::QueueScreen(const ScreenVertex* vertices, uint32_t ve
     batch.vertices.insert(batch.vertices.end(), vertices, vertices + vertexCount);
     for (uint32_t i = 0; i < indexCount; ++i) batch.indices.push_back(static_cast<uint16_t>(indices[i] + base));
     ++counts.queuedScreenDraws;
+}
+
+bool GlRenderDevice::Impl::CutsTransparentBorders(const DeviceState& s) const {
+    auto t = textures.find(s.texture);
+    if (t == textures.end() || t->second.alpha.any.empty()) return false;
+    const uint32_t mip = s.Get(TextureStageState::MipFilter);
+    return s.Get(RenderState::AlphaBlendEnable) != 0 && s.Get(RenderState::SrcBlend) == BlendSrcAlpha &&
+           s.Get(RenderState::DestBlend) == BlendInvSrcAlpha &&
+           !(s.Get(RenderState::ZEnable) != 0 && s.Get(RenderState::ZWriteEnable) != 0) &&
+           s.Get(TextureStageState::AddressU) == AddressClamp && s.Get(TextureStageState::AddressV) == AddressClamp &&
+           mip != MipPoint && mip != MipLinear &&
+           // Point sampling at a texel edge can fall either side with the cut quad's rounding.
+           s.Get(TextureStageState::MinFilter) == TexLinear && s.Get(TextureStageState::MagFilter) == TexLinear;
 }
 
 void GlRenderDevice::Impl::Flush() {
@@ -828,7 +1103,8 @@ TextureHandle GlRenderDevice::CreateTextureFromFile(const std::string& path, uin
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, maxLevel);
     if (maxLevel > 0) glGenerateMipmap(GL_TEXTURE_2D);
     TextureHandle h = d.nextTexture++;
-    d.textures[h] = {id, static_cast<uint32_t>(rgba->w), static_cast<uint32_t>(rgba->h)};
+    d.textures[h] = {id, static_cast<uint32_t>(rgba->w), static_cast<uint32_t>(rgba->h),
+                     FindAlphaTiles(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch)};
     SDL_FreeSurface(rgba);
     // Put back the binding the state cache believes in.
     glBindTexture(GL_TEXTURE_2D, d.applied.texture);

@@ -37,6 +37,8 @@ public:
         uint64_t queuedScreenDraws = 0;  // screen draws that joined a batch
         uint64_t staticUploads = 0;      // static geometry copied into GL buffers
         uint64_t streamRefills = 0;      // fresh streaming storage taken within a frame
+        uint64_t transparentSkipped = 0; // sprite quads left out as wholly transparent
+        uint64_t generalDraws = 0;       // draws made with the general program, not their state's own
     };
     DrawCounts Counts() const;
     // Fragments drawn, counted per kind of draw while counting is on (each draw waits for

@@ -14,14 +14,18 @@ using namespace lumoratest;
 
 namespace {
 
+// The largest difference in any channel, where it is, and how many pixels differ at all.
 int LargestChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-                             size_t& where) {
+                             size_t& where, size_t& differing) {
     int largest = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    differing = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] != b[i]) ++differing;
         for (int shift : {0, 8, 16}) {
             const int d = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
             if (d > largest) largest = d, where = i;
         }
+    }
     return largest;
 }
 
@@ -46,8 +50,11 @@ TEST(ScreensPicture, EveryScreenLooksAsDrawnOnePrimitiveAtATime) {
                 screens.Window().Swap();
             }
             screens.Device().SetReferenceDrawing(false);
-            size_t where = 0;
-            const int largest = LargestChannelDifference(pictures[0], pictures[1], where);
+            size_t where = 0, differing = 0;
+            const int largest = LargestChannelDifference(pictures[0], pictures[1], where, differing);
+            if (differing > 0)
+                std::printf("%s at %.2f s: %zu pixels differ, by at most %d (at %zu,%zu)\n", c.name.c_str(), now,
+                            differing, largest, where % 800, where / 800);
             EXPECT_LE(largest, 2) << c.name << " at " << now << " s, pixel " << where % 800 << ","
                                   << where / 800;
             if (largest > overall) overall = largest;

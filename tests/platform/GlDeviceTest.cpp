@@ -349,3 +349,179 @@ TEST_F(GlDeviceTest, OnlyChangedUniformsAreSent) {
     ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
     EXPECT_EQ(dev_->StateChangeCount(), before + 1);
 }
+
+namespace {
+
+// A 32 x 32 picture fully transparent but for a 8 x 16 block (x 12..19, y 8..23) of colours.
+TextureHandle MakeBorderedTexture(GlRenderDevice& dev) {
+    lumoratest::ScratchFolder folder("gltrim");
+    folder.MakeFolder("Graphics");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* p = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            p[y * (s->pitch / 4) + x] = (x >= 12 && x < 20 && y >= 8 && y < 24)
+                                            ? 0xC0000000u | static_cast<uint32_t>(x * 12) << 16 | static_cast<uint32_t>(y * 9) << 8 | 0x40u
+                                            : 0x00FFFFFFu;
+    SDL_SaveBMP(s, folder.PathOf("Graphics/bordered.bmp").c_str());
+    SDL_FreeSurface(s);
+    return dev.CreateTextureFromFile("Graphics\\bordered.bmp", 1);
+}
+
+}  // namespace
+
+// A blended sprite leaves out the fully transparent border of its picture (a texel to spare
+// for filtering), and a sprite showing only transparent texels is not drawn at all; the
+// picture stays the one the whole quad gives. Where the border would leave a mark (depth
+// written, another blend, wrapped or mip-mapped texels) the whole quad is drawn.
+TEST_F(GlDeviceTest, TransparentBordersOfSpritesAreNotDrawn) {
+    const TextureHandle t = MakeBorderedTexture(*dev_);
+    ASSERT_NE(t, 0u);
+    const uint64_t whole = 96 * 96;
+    enum Expect { Cut, Whole, Nothing };
+    struct Case {
+        const char* name;
+        uint32_t src, dst, zWrite, address, mip, filter;
+        float u1, v1;
+        Expect expect;
+    } cases[] = {
+        {"blended by source alpha", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressClamp, MipNone, TexLinear, 1, 1, Cut},
+        {"only transparent texels", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressClamp, MipNone, TexLinear, 0.25f, 0.25f, Nothing},
+        {"depth written", BlendSrcAlpha, BlendInvSrcAlpha, 1, AddressClamp, MipNone, TexLinear, 1, 1, Whole},
+        {"added", BlendOne, BlendOne, 0, AddressClamp, MipNone, TexLinear, 1, 1, Whole},
+        {"wrapped", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressWrap, MipNone, TexLinear, 1, 1, Whole},
+        {"mip-mapped", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressClamp, MipLinear, TexLinear, 1, 1, Whole},
+        {"point-sampled", BlendSrcAlpha, BlendInvSrcAlpha, 0, AddressClamp, MipNone, TexPoint, 1, 1, Whole},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pictures[2];
+        uint64_t fragments[2] = {};
+        for (int reference = 0; reference < 2; ++reference) {
+            dev_->SetReferenceDrawing(reference == 1);
+            dev_->ResetState();
+            dev_->Clear();
+            ASSERT_EQ(dev_->BeginScene(), kOk);
+            dev_->SetRenderState(RenderState::ZEnable, 1);
+            dev_->SetRenderState(RenderState::ZFunc, CmpAlways);
+            dev_->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
+            ScreenRect(90, 90, 210, 210, 0xFF336699);  // what lies under the sprite
+            dev_->CountFragments(true);
+            dev_->SetTexture(t);
+            dev_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            dev_->SetRenderState(RenderState::SrcBlend, c.src);
+            dev_->SetRenderState(RenderState::DestBlend, c.dst);
+            dev_->SetTextureStageState(TextureStageState::AddressU, c.address);
+            dev_->SetTextureStageState(TextureStageState::AddressV, c.address);
+            dev_->SetTextureStageState(TextureStageState::MipFilter, c.mip);
+            dev_->SetTextureStageState(TextureStageState::MinFilter, c.filter);
+            dev_->SetTextureStageState(TextureStageState::MagFilter, c.filter);
+            ScreenRect(100, 100, 196, 196, 0xFFFFFFFF, c.u1, c.v1);  // three pixels a texel
+            ASSERT_EQ(dev_->EndScene(), kOk);
+            for (const auto& tally : dev_->FragmentTallies())
+                if (tally.texture == t) fragments[reference] += tally.fragments;
+            dev_->CountFragments(false);
+            Read();
+            pictures[reference] = pixels_;
+        }
+        dev_->SetReferenceDrawing(false);
+        EXPECT_EQ(fragments[1], whole) << c.name;
+        if (c.expect == Cut) {
+            EXPECT_GT(fragments[0], 0u) << c.name;
+            EXPECT_LT(fragments[0], whole / 4) << c.name;
+        } else {
+            EXPECT_EQ(fragments[0], c.expect == Whole ? whole : 0u) << c.name;
+        }
+        int largest = 0;
+        size_t where = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(static_cast<int>((pictures[0][i] >> shift) & 0xFF) -
+                                       static_cast<int>((pictures[1][i] >> shift) & 0xFF));
+                if (d > largest) largest = d, where = i;
+            }
+        EXPECT_LE(largest, 2) << c.name << " at " << where % W << "," << where / W << ": " << std::hex
+                              << pictures[0][where] << " drawn, " << pictures[1][where] << " by the whole quad";
+        const uint32_t centre = pictures[0][static_cast<size_t>(148) * W + 148] & 0xFFFFFF;
+        if (c.expect == Nothing) EXPECT_EQ(centre, 0x336699u) << c.name;
+        else EXPECT_NE(centre, 0x336699u) << c.name;
+    }
+}
+
+// Every kind of draw goes out with the program made for its state, and looks as the general
+// program (the reference way) draws it.
+TEST_F(GlDeviceTest, EachStateDrawsWithAProgramOfItsOwn) {
+    const TextureHandle t = MakeTexture(*dev_, "p.bmp", 0xFFFF8000);
+    ASSERT_NE(t, 0u);
+    Light light;
+    light.diffuse = {0.8f, 0.7f, 0.6f, 1};
+    light.specular = {1, 1, 1, 1};
+    light.ambient = {0.1f, 0.1f, 0.2f, 1};
+    light.direction = {-1, -2, 1};
+    Material shiny;
+    shiny.diffuse = {0.9f, 0.5f, 0.3f, 1};
+    shiny.ambient = {0.3f, 0.3f, 0.3f, 1};
+    shiny.specular = {1, 1, 1, 1};
+    shiny.power = 8;
+    struct Case {
+        const char* name;
+        VertexLayout layout;
+        TextureHandle texture;
+        uint32_t lighting, colourVertex, specular;
+        bool lightOn;
+    } cases[] = {
+        {"sprite, untextured", VertexLayout::Screen, 0, 0, 0, 0, false},
+        {"sprite, textured, specular", VertexLayout::Screen, t, 0, 0, 1, false},
+        {"scene quad, unlit, textured", VertexLayout::SceneQuad, t, 0, 0, 0, false},
+        {"scene quad, lit by vertex colour", VertexLayout::SceneQuad, 0, 1, 1, 0, true},
+        {"mesh, lit, specular, textured", VertexLayout::Mesh, t, 1, 0, 1, true},
+        {"mesh, lit, specular, untextured", VertexLayout::Mesh, 0, 1, 0, 1, true},
+        {"mesh, lit, light off", VertexLayout::Mesh, t, 1, 0, 0, false},
+        {"mesh, unlit", VertexLayout::Mesh, 0, 0, 0, 0, false},
+    };
+    const ScreenVertex screen[4] = {{100, 100, 0.5f, 1, 0xFF80C040, 0xFF202060, 0, 0},
+                                    {500, 100, 0.5f, 1, 0xFF80C040, 0xFF202060, 1, 0},
+                                    {500, 400, 0.5f, 1, 0xFF80C040, 0xFF202060, 1, 1},
+                                    {100, 400, 0.5f, 1, 0xFF80C040, 0xFF202060, 0, 1}};
+    const SceneQuadVertex quad[4] = {{-2, -1.5f, 5, 0xFF4080C0, 0, 0}, {2, -1.5f, 5, 0xFF4080C0, 1, 0},
+                                     {2, 1.5f, 5, 0xFF4080C0, 1, 1}, {-2, 1.5f, 5, 0xFF4080C0, 0, 1}};
+    const MeshVertex mesh[4] = {{-2, -1.5f, 5, -0.3f, 0.2f, -1, 0, 0}, {2, -1.5f, 5, 0.3f, 0.2f, -1, 1, 0},
+                                {2, 1.5f, 4, 0.3f, -0.2f, -1, 1, 1}, {-2, 1.5f, 4, -0.3f, -0.2f, -1, 0, 1}};
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pictures[2];
+        uint64_t general[2] = {};
+        for (int reference = 0; reference < 2; ++reference) {
+            dev_->SetReferenceDrawing(reference == 1);
+            dev_->ResetState();
+            dev_->Clear();
+            GameCamera();
+            dev_->SetRenderState(RenderState::CullMode, CullNone);
+            dev_->SetRenderState(RenderState::Ambient, 0xFF303030);
+            dev_->SetMaterial(shiny);
+            dev_->SetLight(light);
+            dev_->LightEnable(c.lightOn);
+            dev_->SetTexture(c.texture);
+            dev_->SetRenderState(RenderState::Lighting, c.lighting);
+            dev_->SetRenderState(RenderState::ColorVertex, c.colourVertex);
+            dev_->SetRenderState(RenderState::SpecularEnable, c.specular);
+            const uint64_t before = dev_->Counts().generalDraws;
+            const void* vertices = c.layout == VertexLayout::Screen      ? static_cast<const void*>(screen)
+                                   : c.layout == VertexLayout::SceneQuad ? static_cast<const void*>(quad)
+                                                                         : static_cast<const void*>(mesh);
+            ASSERT_EQ(dev_->DrawIndexedPrimitive(c.layout, vertices, 4, idx, 6), kOk);
+            general[reference] = dev_->Counts().generalDraws - before;
+            Read();
+            pictures[reference] = pixels_;
+        }
+        dev_->SetReferenceDrawing(false);
+        EXPECT_EQ(general[0], 0u) << c.name;
+        EXPECT_EQ(general[1], 1u) << c.name;
+        int largest = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(static_cast<int>((pictures[0][i] >> shift) & 0xFF) -
+                                                     static_cast<int>((pictures[1][i] >> shift) & 0xFF)));
+        EXPECT_LE(largest, 1) << c.name;
+        EXPECT_NE(pictures[0][static_cast<size_t>(H / 2) * W + W / 2] & 0xFFFFFF, 0u) << c.name;  // drawn
+    }
+}
