@@ -297,8 +297,12 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
     EXPECT_DOUBLE_EQ(midi.TuneSeconds(kTuneFiles[1]), 0.75);
 
     const auto lowest = [](int lo, int) { return lo; };  // tune 1, then tune 2
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(midi.PlayNextTune(true, lowest));
+    // The first tune begins once the soundfont has been read; the time counts from then.
+    for (auto t0 = std::chrono::steady_clock::now();
+         audio.IsMusicWaiting() && std::chrono::steady_clock::now() - t0 < 15s;)
+        std::this_thread::sleep_for(1ms);
+    const auto start = std::chrono::steady_clock::now();
     int picks = 1;
     while (std::chrono::steady_clock::now() - start < 3500ms) {
         if (!midi.IsMusicPlaying()) {
