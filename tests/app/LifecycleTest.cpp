@@ -264,9 +264,11 @@ TEST_F(LifecycleTest, LoadingTextIsTheFixedWords) {
         // What the loading screen showed: the device's record up to its present.
         ASSERT_EQ(frame_.callsAtPresent.size(), 1u) << value;
         const auto& calls = frame_.device.Calls();
-        for (size_t i = 0; i < frame_.callsAtPresent[0]; ++i)
-            if (calls[i].kind == CallKind::CreateTextureFromFile)
+        for (size_t i = 0; i < frame_.callsAtPresent[0]; ++i) {
+            if (calls[i].kind == CallKind::CreateTextureFromFile) {
                 EXPECT_EQ(calls[i].path, kFontFile) << value;
+            }
+        }
 
         const std::string glyphs = "Loadign.", words = "Loading...";
         const std::vector<DrawRecord> draws(frame_.device.Draws().begin(),
