@@ -2,9 +2,11 @@
 // actions and the options.
 #include "app/GameShell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,25 +100,30 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     return kOk;
 }
 
+// The device settings the game's drawing starts from.
+static HRESULT_T ApplyDeviceSettings(RenderDevice& device) {
+    device.SetRenderState(RenderState::ZEnable, 1);
+    device.SetRenderState(RenderState::ZFunc, CmpLessEqual);
+    device.SetRenderState(RenderState::Lighting, 1);
+    device.SetRenderState(RenderState::DitherEnable, 1);
+    device.SetRenderState(RenderState::ColorVertex, 0);
+    device.SetRenderState(RenderState::SrcBlend, BlendOne);
+    device.SetRenderState(RenderState::DestBlend, BlendInvSrcColor);
+    device.SetTextureStageState(TextureStageState::MipFilter, MipNone);
+    device.SetTextureStageState(TextureStageState::MagFilter, TexLinear);
+    device.SetTextureStageState(TextureStageState::MinFilter, TexLinear);
+
+    HRESULT_T result = device.SetTransform(TransformType::View, SceneView());
+    if (result < 0) return result;
+    return device.SetTransform(TransformType::Projection, SceneProjection());
+}
+
 HRESULT_T GameShell::InitDeviceObjects() {
     RenderDevice* device = frame_.FrameDevice();
     if (device == nullptr) return kFail;
     sprites_.Initialize(&frame_.Platform(), device);
 
-    device->SetRenderState(RenderState::ZEnable, 1);
-    device->SetRenderState(RenderState::ZFunc, CmpLessEqual);
-    device->SetRenderState(RenderState::Lighting, 1);
-    device->SetRenderState(RenderState::DitherEnable, 1);
-    device->SetRenderState(RenderState::ColorVertex, 0);
-    device->SetRenderState(RenderState::SrcBlend, BlendOne);
-    device->SetRenderState(RenderState::DestBlend, BlendInvSrcColor);
-    device->SetTextureStageState(TextureStageState::MipFilter, MipNone);
-    device->SetTextureStageState(TextureStageState::MagFilter, TexLinear);
-    device->SetTextureStageState(TextureStageState::MinFilter, TexLinear);
-
-    HRESULT_T result = device->SetTransform(TransformType::View, SceneView());
-    if (result < 0) return result;
-    result = device->SetTransform(TransformType::Projection, SceneProjection());
+    HRESULT_T result = ApplyDeviceSettings(*device);
     if (result < 0) return result;
     result = device->Clear();
     if (result < 0) return result;
@@ -134,9 +141,31 @@ HRESULT_T GameShell::InitDeviceObjects() {
     sprites_.LoadFont(kFontFile);
     scene_->SelectCellMeshes(options_.blocksType);
 
-    const uint32_t spent = frame_.Platform().TimeMs() - waitStart;
+    uint32_t spent = frame_.Platform().TimeMs() - waitStart;
+    if (spent < kLoadingWaitMs) {
+        // The wait has time left: the first frame is drawn unseen now, so that the pictures
+        // it shows are loaded and the renderer has made ready what it draws with, and the
+        // frame shown after the wait comes at once.
+        DrawFirstFrameUnseen();
+        if (result = ApplyDeviceSettings(*device); result < 0) return result;
+        spent = frame_.Platform().TimeMs() - waitStart;
+    }
     frame_.Platform().SleepMs(spent < kLoadingWaitMs ? kLoadingWaitMs - spent : 0);
     return result;
+}
+
+void GameShell::DrawFirstFrameUnseen() {
+    // The buttons' pictures of the screen's menu, the lit ones too: the pointer may rest on
+    // a button when the menu comes.
+    if (CMenu* menu = MenuOf(screen_)) menu->LoadPictures(sprites_);
+    // What the frame picks as it draws (the menu decorations' looks from the game's
+    // generator) is put back, so the frames shown pick exactly as they would have.
+    const GameState game = game_;
+    MenuDecoration decorations[2];
+    std::copy(std::begin(scene_->Decorations()), std::end(scene_->Decorations()), decorations);
+    Render();
+    game_ = game;
+    std::copy(std::begin(decorations), std::end(decorations), scene_->Decorations());
 }
 
 float GameShell::ConfiguredEffectsVolume() {

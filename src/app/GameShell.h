@@ -94,6 +94,9 @@ private:
     class RulesServices;
 
     void ShowLoadingScreen(RenderDevice& device);
+    // Draws the frame of the screen shown into the back buffer, not presented, and loads
+    // the pictures of that screen's menu; the game state stays as it was.
+    void DrawFirstFrameUnseen();
     void StartSoundSystems();
     // Steps 5 to 10 of the message handling; true when the message is finished there.
     bool MainMenuStep(const WinMessage& msg, int x, int y);

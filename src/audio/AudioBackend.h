@@ -72,7 +72,8 @@ public:
 // The music: one tune at a time.
 class MusicBackend : public virtual AudioDevice {
 public:
-    // The General MIDI soundfont tunes are played with; false when the file is missing.
+    // The General MIDI soundfont tunes are played with; false when the file is missing or
+    // is no soundfont. It may be read in the background (see IsMusicWaiting).
     virtual bool SetSoundFont(const std::string& path) = 0;
     // Takes a tune file (standard MIDI file) into memory. 0 when it cannot be read. What
     // plays it may be made only when it is about to play.
@@ -82,8 +83,11 @@ public:
     virtual bool PlayMusic(SoundHandle tune, int timesInAll) = 0;
     // Stops the music at once.
     virtual void HaltMusic() = 0;
-    // True while a tune plays (including its fading last notes).
+    // True while a tune plays (including its fading last notes), or waits to begin.
     virtual bool IsMusicPlaying() = 0;
+    // True while the tune started last has not begun yet: the soundfont is still being
+    // read, and the tune begins once it is ready.
+    virtual bool IsMusicWaiting() { return false; }
     // Frees the tune; stops it first when it plays.
     virtual void FreeMusic(SoundHandle tune) = 0;
 };

@@ -80,8 +80,13 @@ bool CMidi::IsMusicPlaying() {
         playing_ = -1;
         return false;
     }
-    const MidiTune& t = tunes_[static_cast<std::size_t>(playing_)];
     const double now = Now();
+    if (backend_->IsMusicWaiting()) {
+        // Not begun yet (the soundfont is still being read): its time starts when it does.
+        playStarted_ = now;
+        return true;
+    }
+    const MidiTune& t = tunes_[static_cast<std::size_t>(playing_)];
     if (now - playStarted_ < t.seconds) return true;
     if (repeatsLeft_ != 0 && backend_->PlayMusic(t.tune, 1)) {
         if (repeatsLeft_ > 0) --repeatsLeft_;

@@ -232,6 +232,24 @@ void CMenu::Draw(CSpriteManager& sprites) {
     }
 }
 
+void CMenu::LoadPictures(CSpriteManager& sprites) const {
+    const auto load = [&sprites](const char* name) { Picture(sprites, name); };
+    load(bgImage_);
+    load(buttonFont_);
+    load(buttonOverFont_);
+    for (unsigned i = 0; i < imageCount_; ++i) load(images_[i].img);
+    for (unsigned i = 0; i < textCount_; ++i) load(texts_[i].font);
+    for (unsigned i = 0; i < buttonCount_; ++i) {
+        const MenuButton& b = buttons_[i];
+        for (const char* name : {b.outImg, b.overImg, b.outImgChecked, b.overImgChecked}) load(name);
+    }
+    for (unsigned i = 0; i < sliderCount_; ++i) {
+        const MenuSlider& s = sliders_[i];
+        for (const char* name : {s.outSliderImg, s.overSliderImg, s.outThumbImg, s.overThumbImg})
+            load(name);
+    }
+}
+
 bool CMenu::HitButton(const MenuButton& b, int px, int py, int clientW, int clientH) {
     const float left = b.xc - b.width / 2;
     const float top = b.yc - b.height / 2;

@@ -98,6 +98,9 @@ public:
 
     // Draws the menu: background, images, texts, edit boxes, buttons, sliders.
     void Draw(CSpriteManager& sprites);
+    // Loads every picture and font the menu can show, the lit and checked looks of its
+    // buttons and sliders too, so that none is read from disk while the menu is in use.
+    void LoadPictures(CSpriteManager& sprites) const;
 
     // Handles a window message with the pointer at (cursorX, cursorY) client pixels.
     // Returns the action name of a clicked button or a moved slider, else "". The result

@@ -37,6 +37,9 @@ public:
     std::vector<uint32_t> commands;
     int closes = 0;
     int presents = 0;
+    // How many draws and calls the device had recorded at each present: what was on the
+    // screen then.
+    std::vector<size_t> drawsAtPresent, callsAtPresent;
     std::vector<std::string> codePages;  // every typing code page set, in order
     std::vector<uint32_t> frameMessages;  // messages passed on to the frame
     static constexpr intptr_t kFrameResult = 4242;
@@ -55,7 +58,11 @@ public:
     void SetTypingCodePage(const std::string& page) override { codePages.push_back(page); }
     RenderDevice* FrameDevice() override { return &device; }
     PlatformServices& Platform() override { return platform; }
-    void PresentNow() override { ++presents; }
+    void PresentNow() override {
+        ++presents;
+        drawsAtPresent.push_back(device.Draws().size());
+        callsAtPresent.push_back(device.Calls().size());
+    }
 };
 
 // Every call as a line: "InitEffects", "LoadEffect Sound\\fall.wav", "EffectsVolume 1", ...

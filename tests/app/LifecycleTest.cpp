@@ -6,6 +6,8 @@
 
 #include "files/Language.h"
 #include "game/Rules.h"
+#include "render/Scene.h"
+#include "render/SceneObjects.h"
 
 namespace lumoratest {
 namespace {
@@ -140,6 +142,47 @@ TEST_F(LifecycleTest, LoadingCountsIntoTheTwoSecondWait) {
     }
 }
 
+// With time left in the loading wait, the first frame is drawn unseen within it: the frame
+// shown after the wait reads no picture, not even the lit look of the button under the
+// pointer; only the loading screen was shown; the generator the frame picks the menu
+// decorations with is where it was. With no time left the wait is not drawn out: the first
+// frame shown loads its pictures itself.
+TEST_F(LifecycleTest, TheFirstFrameIsMadeReadyWithinTheLoadingWait) {
+    Put("menu-main.xml",
+        "<Screen bgImage=\"panel.tga\" xc=\"0.5\" yc=\"0.5\" width=\"1\" height=\"1\">\n"
+        "  <Button name=\"btnNew\" xc=\"0.1\" yc=\"0.1\" width=\"0.1\" height=\"0.1\" "
+        "outImg=\"out.tga\" overImg=\"over.tga\" action=\"procNewGame\"/>\n</Screen>\n");
+    struct Case { uint32_t msPerReading; bool ready; } cases[] = {{0, true}, {300, true}, {2500, false}};
+    for (const Case& c : cases) {
+        frame_.device.ClearLog();
+        frame_.presents = 0;
+        frame_.platform.msPerReading = c.msPerReading;
+        Build();
+        ASSERT_GE(shell_->OneTimeSceneInit(), 0);
+        const uint32_t generator = Game().random.State();
+        ASSERT_GE(shell_->InitDeviceObjects(), 0);
+        frame_.platform.msPerReading = 0;
+        EXPECT_EQ(frame_.presents, 1) << c.msPerReading << ": only the loading screen was shown";
+        EXPECT_EQ(Game().random.State(), generator) << c.msPerReading;
+        for (const MenuDecoration& d : shell_->Scene().Decorations()) EXPECT_EQ(d.kind, 0);
+
+        // The pointer rests on the button as the menu comes.
+        SpotPixel(spot::NewGame, frame_.platform.cursorX, frame_.platform.cursorY);
+        Send(WM_MOUSEMOVE);
+        const size_t before = frame_.device.CountOf(CallKind::CreateTextureFromFile);
+        Frame(0.0f);
+        ASSERT_GE(shell_->Render(), 0);
+        const size_t loaded = frame_.device.CountOf(CallKind::CreateTextureFromFile) - before;
+        if (c.ready) {
+            EXPECT_EQ(loaded, 0u) << c.msPerReading;
+        } else {
+            EXPECT_GT(loaded, 0u) << c.msPerReading;
+        }
+        shell_->DeleteDeviceObjects();
+        shell_.reset();
+    }
+}
+
 // A font whose glyphs cover the loading text, each half a cell wide; no "Loading..." key,
 // so the loading screen shows the text.
 constexpr const char* kGlyphTable =
@@ -215,12 +258,22 @@ TEST_F(LifecycleTest, LoadingTextIsTheFixedWords) {
         if (value[0] != '\0') ini += std::string("Loading...=") + value + "\n";
         Put("language.ini", ini);
         frame_.device.ClearLog();
+        frame_.drawsAtPresent.clear();
+        frame_.callsAtPresent.clear();
         Start();
-        for (const auto& c : frame_.device.CallsOf(CallKind::CreateTextureFromFile))
-            EXPECT_EQ(c.path, kFontFile) << value;
+        // What the loading screen showed: the device's record up to its present.
+        ASSERT_EQ(frame_.callsAtPresent.size(), 1u) << value;
+        const auto& calls = frame_.device.Calls();
+        for (size_t i = 0; i < frame_.callsAtPresent[0]; ++i) {
+            if (calls[i].kind == CallKind::CreateTextureFromFile) {
+                EXPECT_EQ(calls[i].path, kFontFile) << value;
+            }
+        }
 
         const std::string glyphs = "Loadign.", words = "Loading...";
-        const auto& draws = frame_.device.Draws();
+        const std::vector<DrawRecord> draws(frame_.device.Draws().begin(),
+                                            frame_.device.Draws().begin() +
+                                                static_cast<std::ptrdiff_t>(frame_.drawsAtPresent[0]));
         ASSERT_EQ(draws.size(), words.size()) << value;
         float minX = 1e9f, maxX = -1e9f, minY = 1e9f;
         for (size_t i = 0; i < draws.size(); ++i) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "AudioTestKit.h"
@@ -295,8 +297,12 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
     EXPECT_DOUBLE_EQ(midi.TuneSeconds(kTuneFiles[1]), 0.75);
 
     const auto lowest = [](int lo, int) { return lo; };  // tune 1, then tune 2
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(midi.PlayNextTune(true, lowest));
+    // The first tune begins once the soundfont has been read; the time counts from then.
+    for (auto t0 = std::chrono::steady_clock::now();
+         audio.IsMusicWaiting() && std::chrono::steady_clock::now() - t0 < 15s;)
+        std::this_thread::sleep_for(1ms);
+    const auto start = std::chrono::steady_clock::now();
     int picks = 1;
     while (std::chrono::steady_clock::now() - start < 3500ms) {
         if (!midi.IsMusicPlaying()) {
@@ -382,5 +388,111 @@ TEST_F(SdlAudioTest, AThousandHoversOverABrokenSoundLeaveNoDescriptorOpen) {
             EXPECT_FALSE(manager.PlaySample(manager.FindOrLoadSample("Sound\\menu_over.wav"), false, 1.0f));
         EXPECT_EQ(OpenDescriptors(), before) << bytes.size() << " bytes";
         manager.FreeMusicManager();
+    }
+}
+
+// The soundfont is read on a thread of its own (held back here, as by a slow disk): the
+// music's start returns before it is read, and a tune started meanwhile counts as playing,
+// begins once the soundfont is there and is timed from then, so it is heard in full.
+TEST_F(SdlAudioTest, TheSoundfontIsReadInTheBackground) {
+    Put("Sound/music_1.mid", OneNoteMidi(64, 96));  // half a second of one note
+    RecordTo("waiting.raw");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> read{false};
+    SdlAudioBackend audio;
+    audio.SetSoundFontGate([released, &read] {
+        released.wait_for(30s);  // a start that waited for the reading ends the wait late
+        read = true;
+    });
+    CMidi midi;
+    ASSERT_TRUE(midi.InitMidi(audio));
+    EXPECT_FALSE(read) << "the start waited for the soundfont";
+    ASSERT_TRUE(midi.AddTune("Sound\\music_1.mid"));
+    ASSERT_TRUE(midi.PlayTune("Sound\\music_1.mid", 0));
+    // Held back for twice the tune's length: it waits, counted as playing, and is not over.
+    for (auto t0 = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - t0 < 1s;) {
+        EXPECT_TRUE(audio.IsMusicWaiting());
+        EXPECT_TRUE(midi.IsMusicPlaying());
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(read);
+    const std::size_t before = Get("waiting.raw").size();
+    EXPECT_EQ(LoudSamples("waiting.raw"), 0) << "nothing sounded before the soundfont came";
+
+    release.set_value();
+    const auto start = std::chrono::steady_clock::now();
+    while (midi.IsMusicPlaying() && std::chrono::steady_clock::now() - start < 15s)
+        std::this_thread::sleep_for(20ms);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(read);
+    EXPECT_FALSE(audio.IsMusicWaiting());
+    EXPECT_GT(seconds, 0.4) << "timed from when it began, not from when it was started";
+    midi.CloseMidi();
+    EXPECT_EQ(audio.DeviceHolds(), 0);
+    EXPECT_GT(Get("waiting.raw").size(), before);
+    EXPECT_GT(LoudSamples("waiting.raw"), 1000);
+}
+
+// A shutdown while the soundfont is still being read waits for the reading, leaves no
+// thread behind and does not start the tune that waited; stopping the music first drops
+// the waiting tune as well.
+TEST_F(SdlAudioTest, ShutdownWhileTheSoundfontIsReadIsClean) {
+    Put("Sound/music_1.mid", OneNoteMidi(64, 96));
+    for (bool stopFirst : {false, true}) {
+        RecordTo("shutdown.raw");
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        auto audio = std::make_unique<SdlAudioBackend>();
+        audio->SetSoundFontGate([released] { released.wait_for(30s); });
+        CMidi midi;
+        ASSERT_TRUE(midi.InitMidi(*audio));
+        ASSERT_TRUE(midi.AddTune("Sound\\music_1.mid"));
+        ASSERT_TRUE(midi.PlayTune("Sound\\music_1.mid", -1));
+        EXPECT_TRUE(midi.IsMusicPlaying());
+        if (stopFirst) {
+            midi.StopMusic();
+            EXPECT_FALSE(midi.IsMusicPlaying());
+            EXPECT_FALSE(audio->IsMusicWaiting());
+        }
+        std::thread later([&release] {
+            std::this_thread::sleep_for(200ms);
+            release.set_value();
+        });
+        midi.CloseMidi();  // the last hold: the device shuts down
+        later.join();
+        EXPECT_EQ(audio->DeviceHolds(), 0) << stopFirst;
+        EXPECT_FALSE(audio->IsMusicPlaying()) << stopFirst;
+        audio.reset();
+        EXPECT_EQ(LoudSamples("shutdown.raw"), 0) << stopFirst;
+    }
+}
+
+// A setting naming a file that is no soundfont falls back to the installed one, and the
+// tune plays. A file that only looks like one (a soundfont's header, then nothing) cannot
+// be read: the tune waits for it, then the music stays silent and nothing breaks.
+TEST_F(SdlAudioTest, ASoundfontThatIsNoneLeavesTheMusicSilentOrFallsBack) {
+    Put("Sound/music_1.mid", OneNoteMidi(64, 96));
+    struct Case { const char* what; std::string file; bool heard; } cases[] = {
+        {"not a soundfont", "just some text, no RIFF", true},
+        {"header only", std::string("RIFF\x04\x00\x00\x00sfbk", 12), false},
+    };
+    for (const Case& c : cases) {
+        Put("bad.sf2", c.file);
+        Put("config.ini", "[OPTIONS]\nSoundFont=bad.sf2\n");
+        RecordTo("bad.raw");
+        SdlAudioBackend audio;
+        CMidi midi;
+        ASSERT_TRUE(midi.InitMidi(audio)) << c.what;
+        ASSERT_TRUE(midi.AddTune("Sound\\music_1.mid"));
+        midi.PlayTune("Sound\\music_1.mid", 0);
+        const auto start = std::chrono::steady_clock::now();
+        while (midi.IsMusicPlaying() && std::chrono::steady_clock::now() - start < 15s)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(audio.IsMusicWaiting()) << c.what;
+        std::this_thread::sleep_for(200ms);  // the last samples reach the recording
+        midi.CloseMidi();
+        EXPECT_EQ(LoudSamples("bad.raw") > 1000, c.heard) << c.what;
+        EXPECT_EQ(audio.DeviceHolds(), 0);
     }
 }

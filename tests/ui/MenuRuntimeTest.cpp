@@ -129,6 +129,37 @@ TEST(MenuDraw, LookTableAndButtonFonts) {
     }
 }
 
+// Loading a menu's pictures ahead reads every look each item can take, fonts too, once,
+// and draws nothing; drawing any look afterwards reads no file.
+TEST(MenuDraw, LoadPicturesReadsEveryLookAhead) {
+    MenuScene scene("<Image img=\"img.png\" xc=\"0.5\" yc=\"0.2\" width=\"0.2\" height=\"0.2\"/>"
+                    "<Text text=\"AB\" font=\"text.tga\" xc=\"0.5\" yc=\"0.1\" size=\"0.05\"/>"
+                    "<Button name=\"b\" text=\"A\" outImg=\"out.png\" overImg=\"over.png\" "
+                    "outImgChecked=\"outC.png\" overImgChecked=\"overC.png\" " +
+                        std::string(kCentreButton) + "/>"
+                    "<Slider outSliderImg=\"track.png\" overSliderImg=\"trackOver.png\" "
+                    "outThumbImg=\"thumb.png\" overThumbImg=\"thumbOver.png\" xc=\"0.5\" yc=\"0.9\"/>",
+                    "bgImage=\"bg.png\" buttonFont=\"normal.tga\" buttonOverFont=\"over.tga\"");
+    scene.device.Reset();
+    scene.menu.LoadPictures(scene.sprites);
+    scene.menu.LoadPictures(scene.sprites);
+    for (const char* name : {"bg.png", "img.png", "text.tga", "normal.tga", "over.tga", "out.png",
+                             "over.png", "outC.png", "overC.png", "track.png", "trackOver.png",
+                             "thumb.png", "thumbOver.png"})
+        EXPECT_EQ(scene.device.Loads(name), 1) << name;
+    EXPECT_TRUE(scene.device.Draws().empty());
+    EXPECT_STREQ(scene.sprites.GetFontName(), UiScene::kFont);
+
+    for (int checked : {0, 1}) {
+        for (bool hovered : {false, true}) {
+            scene.menu.SetChecked("b", checked);
+            scene.Move(hovered ? 400 : 10, hovered ? 300 : 10);
+            scene.DrawNames();
+            EXPECT_EQ(scene.device.CountOf(CallKind::CreateTextureFromFile), 0u) << checked << hovered;
+        }
+    }
+}
+
 // A picture that cannot be loaded leaves a button or slider without it, while an Image item
 // is still drawn, untextured, in its place.
 TEST(MenuDraw, UnloadablePicturesLeaveButtonsBareButImagesBlank) {

@@ -29,6 +29,7 @@ int MixerVolume(int volume) {
 
 SdlAudioBackend::~SdlAudioBackend() {
     if (holds_ > 0) ShutDown();
+    if (fontLoader_.joinable()) fontLoader_.join();
 }
 
 bool SdlAudioBackend::OpenDevice() {
@@ -229,6 +230,8 @@ bool SdlAudioBackend::StartSynth() {
         return false;
     settings_ = new_fluid_settings();
     if (settings_ == nullptr) return false;
+    // The soundfont is read on the loading thread while this thread may silence the synth.
+    fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
     fluid_settings_setnum(settings_, "synth.sample-rate", rate);
     fluid_settings_setnum(settings_, "synth.gain", kMusicGain);
     synth_ = new_fluid_synth(settings_);
@@ -243,6 +246,12 @@ bool SdlAudioBackend::StartSynth() {
 
 void SdlAudioBackend::StopSynth() {
     if (synth_ == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(musicLock_);
+        waitingTune_ = 0;  // the tune that waited does not begin now
+        waitingBytes_ = nullptr;
+    }
+    if (fontLoader_.joinable()) fontLoader_.join();  // it reads into the synth: it ends first
     Mix_HookMusic(nullptr, nullptr);  // waits for a running callback to finish
     std::lock_guard<std::mutex> lock(musicLock_);
     if (player_ != nullptr) {
@@ -259,13 +268,30 @@ void SdlAudioBackend::StopSynth() {
 
 bool SdlAudioBackend::SetSoundFont(const std::string& path) {
     std::error_code ec;
-    if (holds_ == 0 || path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    if (holds_ == 0 || path.empty() || !std::filesystem::is_regular_file(path, ec) ||
+        !fluid_is_soundfont(path.c_str()))
+        return false;
     if (!StartSynth()) return false;
-    std::lock_guard<std::mutex> lock(musicLock_);
-    const int id = fluid_synth_sfload(synth_, path.c_str(), 1);
-    if (id == FLUID_FAILED) return false;
-    if (fontId_ >= 0) fluid_synth_sfunload(synth_, fontId_, 1);
-    fontId_ = id;
+    if (fontLoader_.joinable()) fontLoader_.join();  // one soundfont read at a time
+    {
+        std::lock_guard<std::mutex> lock(musicLock_);
+        fontLoading_ = true;
+    }
+    fontLoader_ = std::thread([this, path, synth = synth_, gate = fontGate_] {
+        if (gate) gate();
+        const int id = fluid_synth_sfload(synth, path.c_str(), 1);
+        std::lock_guard<std::mutex> lock(musicLock_);
+        fontLoading_ = false;
+        if (id != FLUID_FAILED) {
+            if (fontId_ >= 0) fluid_synth_sfunload(synth, fontId_, 1);
+            fontId_ = id;
+        }
+        // The tune that waited begins now; without a soundfont it stays silent.
+        if (waitingTune_ != 0 && fontId_ >= 0)
+            StartPlayer(waitingTune_, *waitingBytes_, waitingTimes_);
+        waitingTune_ = 0;
+        waitingBytes_ = nullptr;
+    });
     return true;
 }
 
@@ -292,13 +318,30 @@ void SdlAudioBackend::DropPlayer() {
 
 bool SdlAudioBackend::PlayMusic(SoundHandle tune, int timesInAll) {
     auto it = tunes_.find(tune);
-    if (holds_ == 0 || it == tunes_.end() || synth_ == nullptr || fontId_ < 0) return false;
+    if (holds_ == 0 || it == tunes_.end() || synth_ == nullptr) return false;
     std::lock_guard<std::mutex> lock(musicLock_);
+    waitingTune_ = 0;
+    waitingBytes_ = nullptr;
+    if (fontLoading_) {
+        // The soundfont is still being read: the tune begins once it is there.
+        DropPlayer();
+        waitingTune_ = tune;
+        waitingBytes_ = &it->second;  // the map's elements stay where they are
+        waitingTimes_ = timesInAll;
+        return true;
+    }
+    if (fontId_ < 0) return false;
+    return StartPlayer(tune, it->second, timesInAll);
+}
+
+bool SdlAudioBackend::StartPlayer(SoundHandle tune, const std::vector<uint8_t>& bytes,
+                                  int timesInAll) {
+    // Called with musicLock_ held.
     DropPlayer();
     fluid_synth_system_reset(synth_);  // programs and controllers of the tune before go
     player_ = new_fluid_player(synth_);
     if (player_ == nullptr) return false;
-    if (fluid_player_add_mem(player_, it->second.data(), it->second.size()) != FLUID_OK) {
+    if (fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK) {
         delete_fluid_player(player_);
         player_ = nullptr;
         return false;
@@ -315,21 +358,33 @@ bool SdlAudioBackend::PlayMusic(SoundHandle tune, int timesInAll) {
 void SdlAudioBackend::HaltMusic() {
     if (holds_ == 0) return;
     std::lock_guard<std::mutex> lock(musicLock_);
+    waitingTune_ = 0;
+    waitingBytes_ = nullptr;
     DropPlayer();
 }
 
 bool SdlAudioBackend::IsMusicPlaying() {
     if (holds_ == 0) return false;
     std::lock_guard<std::mutex> lock(musicLock_);
-    return player_ != nullptr && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING;
+    return waitingTune_ != 0 ||
+           (player_ != nullptr && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING);
+}
+
+bool SdlAudioBackend::IsMusicWaiting() {
+    std::lock_guard<std::mutex> lock(musicLock_);
+    return waitingTune_ != 0;
 }
 
 void SdlAudioBackend::FreeMusic(SoundHandle tune) {
     auto it = tunes_.find(tune);
     if (it == tunes_.end()) return;
-    if (playerTune_ == tune) {
+    {
         std::lock_guard<std::mutex> lock(musicLock_);
-        DropPlayer();
+        if (waitingTune_ == tune) {
+            waitingTune_ = 0;
+            waitingBytes_ = nullptr;
+        }
+        if (playerTune_ == tune) DropPlayer();
     }
     tunes_.erase(it);
 }

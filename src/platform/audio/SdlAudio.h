@@ -1,19 +1,21 @@
 // The game's sound back end on SDL2_mixer: effect channels, menu samples and MIDI music
 // over one shared sound device. The music is one FluidSynth synthesizer, with the soundfont
 // loaded once, that plays whichever tune was started last; tunes are held as their files'
-// bytes until they play. One object serves
+// bytes until they play. The soundfont is read on a thread of its own, so the game's start
+// does not wait for it: a tune started meanwhile begins once it is ready. One object serves
 // all three sound systems; it must outlive them.
 // With no sound device (no sound card, Mix_OpenAudio failing) OpenDevice answers false and
 // the game runs silent.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "audio/AudioBackend.h"
-
-#include <mutex>
 
 struct Mix_Chunk;
 typedef struct _fluid_hashtable_t fluid_settings_t;
@@ -54,12 +56,20 @@ public:
     void StopPlayback(PlaybackId playback) override;
     void FreeSample(SoundHandle sound) override;
 
+    // False when the file is missing or is no soundfont by its header. Otherwise the
+    // soundfont is read on a loading thread and the call returns at once; should the
+    // reading fail, the music stays silent.
     bool SetSoundFont(const std::string& path) override;
     SoundHandle LoadMusic(const std::string& path) override;
     bool PlayMusic(SoundHandle tune, int timesInAll) override;
     void HaltMusic() override;
     bool IsMusicPlaying() override;
+    bool IsMusicWaiting() override;
     void FreeMusic(SoundHandle tune) override;
+
+    // For tests: runs on the loading thread before the soundfont is read, so that a test
+    // can hold the reading back (a slow disk).
+    void SetSoundFontGate(std::function<void()> gate) { fontGate_ = std::move(gate); }
 
     // How many holds on the device are open (0 = closed).
     int DeviceHolds() const { return holds_; }
@@ -76,6 +86,8 @@ private:
     void StopSynth();
     // Stops and frees the player of the tune that played last, silencing its notes.
     void DropPlayer();
+    // Makes a player for the tune's bytes and starts it; false when it cannot be played.
+    bool StartPlayer(SoundHandle tune, const std::vector<uint8_t>& bytes, int timesInAll);
     static void RenderMusic(void* self, uint8_t* stream, int len);
 
     int holds_ = 0;
@@ -83,13 +95,24 @@ private:
     std::unordered_map<SoundHandle, Mix_Chunk*> chunks_;
     // Tunes are kept as their files' bytes; only the tune playing has a player.
     std::unordered_map<SoundHandle, std::vector<uint8_t>> tunes_;
-    // The mixer's thread renders the synthesizer; the lock keeps the player steady meanwhile.
+    // The mixer's thread renders the synthesizer and the loading thread may start the tune
+    // that waited; the lock guards the player, the soundfont's id and the waiting tune.
     std::mutex musicLock_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
     int fontId_ = -1;
     SoundHandle playerTune_ = 0;
+    // The loading thread reads the soundfont into the synthesizer (FluidSynth's calls are
+    // safe from any thread), then, under the lock, takes it in and starts the waiting tune.
+    std::thread fontLoader_;
+    std::function<void()> fontGate_;
+    bool fontLoading_ = false;
+    // The tune started while the soundfont loads, its bytes (an element of tunes_, which
+    // stays in place while the map grows) and how many times it plays.
+    SoundHandle waitingTune_ = 0;
+    const std::vector<uint8_t>* waitingBytes_ = nullptr;
+    int waitingTimes_ = 0;
     // Per sample channel: how many playbacks it has started, the generation of a PlaybackId.
     std::vector<uint32_t> generations_ = std::vector<uint32_t>(kSampleChannels, 0);
 };
