@@ -470,12 +470,12 @@ TEST_F(SdlAudioTest, ShutdownWhileTheSoundfontIsReadIsClean) {
 
 // A setting naming a file that is no soundfont falls back to the installed one, and the
 // tune plays. A file that only looks like one (a soundfont's header, then nothing) cannot
-// be read: the tune waits for it, then the music stays silent and nothing breaks.
-TEST_F(SdlAudioTest, ASoundfontThatIsNoneLeavesTheMusicSilentOrFallsBack) {
+// be read: the tune waits for it, then the installed soundfont plays it.
+TEST_F(SdlAudioTest, ASoundfontThatCannotBeReadFallsBackToTheInstalledOne) {
     Put("Sound/music_1.mid", OneNoteMidi(64, 96));
-    struct Case { const char* what; std::string file; bool heard; } cases[] = {
-        {"not a soundfont", "just some text, no RIFF", true},
-        {"header only", std::string("RIFF\x04\x00\x00\x00sfbk", 12), false},
+    struct Case { const char* what; std::string file; } cases[] = {
+        {"not a soundfont", "just some text, no RIFF"},
+        {"header only", std::string("RIFF\x04\x00\x00\x00sfbk", 12)},
     };
     for (const Case& c : cases) {
         Put("bad.sf2", c.file);
@@ -492,7 +492,7 @@ TEST_F(SdlAudioTest, ASoundfontThatIsNoneLeavesTheMusicSilentOrFallsBack) {
         EXPECT_FALSE(audio.IsMusicWaiting()) << c.what;
         std::this_thread::sleep_for(200ms);  // the last samples reach the recording
         midi.CloseMidi();
-        EXPECT_EQ(LoudSamples("bad.raw") > 1000, c.heard) << c.what;
+        EXPECT_GT(LoudSamples("bad.raw"), 1000) << c.what;
         EXPECT_EQ(audio.DeviceHolds(), 0);
     }
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/Midi.h"
 #include "audio/WaveFile.h"
 
 namespace lumora {
@@ -279,7 +280,11 @@ bool SdlAudioBackend::SetSoundFont(const std::string& path) {
     }
     fontLoader_ = std::thread([this, path, synth = synth_, gate = fontGate_] {
         if (gate) gate();
-        const int id = fluid_synth_sfload(synth, path.c_str(), 1);
+        int id = fluid_synth_sfload(synth, path.c_str(), 1);
+        // A soundfont that looked right but cannot be read: the installed one instead, as
+        // for a setting that names no soundfont at all.
+        if (id == FLUID_FAILED && path != kDefaultSoundFont && fluid_is_soundfont(kDefaultSoundFont))
+            id = fluid_synth_sfload(synth, kDefaultSoundFont, 1);
         std::lock_guard<std::mutex> lock(musicLock_);
         fontLoading_ = false;
         if (id != FLUID_FAILED) {
