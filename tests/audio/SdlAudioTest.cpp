@@ -296,13 +296,15 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
     EXPECT_DOUBLE_EQ(midi.TuneSeconds(kTuneFiles[0]), 0.5);
     EXPECT_DOUBLE_EQ(midi.TuneSeconds(kTuneFiles[1]), 0.75);
 
-    const auto lowest = [](int lo, int) { return lo; };  // tune 1, then tune 2
-    ASSERT_TRUE(midi.PlayNextTune(true, lowest));
-    // The first tune begins once the soundfont has been read; the time counts from then.
+    // The soundfont is read first, so the tunes' time is theirs alone.
     for (auto t0 = std::chrono::steady_clock::now();
-         audio.IsMusicWaiting() && std::chrono::steady_clock::now() - t0 < 15s;)
+         audio.IsSoundFontReading() && std::chrono::steady_clock::now() - t0 < 15s;)
         std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(audio.IsSoundFontReading());
+    const auto lowest = [](int lo, int) { return lo; };  // tune 1, then tune 2
     const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(midi.PlayNextTune(true, lowest));
+    EXPECT_FALSE(audio.IsMusicWaiting());
     int picks = 1;
     while (std::chrono::steady_clock::now() - start < 3500ms) {
         if (!midi.IsMusicPlaying()) {
@@ -321,9 +323,10 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
     RecordProperty("longest_gap_ms", std::to_string(static_cast<int>(s.longestGap * 1000)));
     RecordProperty("sounding_ms", std::to_string(static_cast<int>(s.sounding * 1000)));
     EXPECT_LT(s.longestGap, 0.1);
-    // The disk driver may fall a little behind the clock on a busy machine, so the recording
-    // can be a few per cent short; a tune that lingered past its end would make it longer.
-    EXPECT_GT(s.sounding, 2.1);
+    // The disk driver may fall behind the clock on a busy machine (a fifth, seen under the
+    // sanitizers with the whole suite running), so the recording can be short; a tune left
+    // out would make it a second or more short, one that lingered past its end longer.
+    EXPECT_GT(s.sounding, 1.8);
     EXPECT_LT(s.sounding, 2.7);
 }
 

@@ -300,6 +300,11 @@ bool SdlAudioBackend::SetSoundFont(const std::string& path) {
     return true;
 }
 
+bool SdlAudioBackend::IsSoundFontReading() {
+    std::lock_guard<std::mutex> lock(musicLock_);
+    return fontLoading_;
+}
+
 SoundHandle SdlAudioBackend::LoadMusic(const std::string& path) {
     if (holds_ == 0) return 0;
     // Only the file's bytes are kept; the player is made when the tune is about to play.

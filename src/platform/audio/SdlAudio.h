@@ -67,6 +67,9 @@ public:
     bool IsMusicWaiting() override;
     void FreeMusic(SoundHandle tune) override;
 
+    // True while the loading thread is still reading the soundfont.
+    bool IsSoundFontReading();
+
     // For tests: runs on the loading thread before the soundfont is read, so that a test
     // can hold the reading back (a slow disk).
     void SetSoundFontGate(std::function<void()> gate) { fontGate_ = std::move(gate); }
