@@ -135,8 +135,14 @@ tour() {
 E2E_WAIT=120 tour
 picture_names >"$DIR/tour-pictures"
 
-# The Exit button of the main menu, in 800 x 600 client pixels: x0 y0 x1 y1.
+# The Exit button of the main menu, in 800 x 600 client pixels: x0 y0 x1 y1. Random clicks
+# stay off it.
 read -r EX0 EY0 EX1 EY1 < <(button_box "$MAIN" procExit | awk '{ print $1 - $3 / 2 - 4, $2 - $4 / 2 - 4, $1 + $3 / 2 + 4, $2 + $4 / 2 + 4 }')
+# Return and Space press the lit button of a menu, and the arrow keys move the light, so
+# on the main menu they could reach Exit. Before either key the pointer therefore moves onto
+# New Game's place (and a pixel beside it first, so the game sees the move): on the main
+# menu that lights New Game, elsewhere it is one more pointer move.
+read -r NGX NGY < <(button_box "$MAIN" procNewGame | awk '{ print $1, $2 }')
 
 sample() {
   local rss fds
@@ -154,7 +160,16 @@ keys=(Left Right Up Down space Return Pause)
 while :; do
   now=$(( $(date +%s) - START - WARM ))
   [ "$now" -ge "$SECONDS_TOTAL" ] && break
-  kill -0 "$PID" 2>/dev/null || { echo "FAIL: the game ended after $now s"; tail -20 "$DIR/game.out"; exit 1; }
+  kill -0 "$PID" 2>/dev/null || fail "the game ended after $now s"
+  # Full screen (a random click on its box) moves the buttons from their window places, the
+  # Exit button too: back to the window before anything else.
+  if [ "$(option_value "$DIR" btnFullScreen)" = 1 ]; then
+    xdotool key --window "$WID" alt+Return
+    e2e_wait_option "$DIR" btnFullScreen 0
+    e2e_wait "the window back at 800x600" eval \
+      '[ "$(xdotool getwindowgeometry "$WID" | awk "/Geometry/ { print \$2 }")" = 800x600 ]'
+    continue
+  fi
   if [ "$now" -ge "$NEXT" ]; then sample "$now" >>"$DIR/samples"; NEXT=$((NEXT + 10)); fi
   x=$((RANDOM % 800)); y=$((RANDOM % 600))
   case $((RANDOM % 4)) in
@@ -162,7 +177,12 @@ while :; do
     1) if [ "$x" -lt "$EX0" ] || [ "$x" -gt "$EX1" ] || [ "$y" -lt "$EY0" ] || [ "$y" -gt "$EY1" ]; then
          xdotool mousemove --window "$WID" $x $y click 1 2>/dev/null
        fi ;;
-    *) xdotool key --window "$WID" "${keys[$((RANDOM % ${#keys[@]}))]}" 2>/dev/null ;;
+    *) key=${keys[$((RANDOM % ${#keys[@]}))]}
+       case $key in
+         space|Return) xdotool mousemove --window "$WID" $((NGX + 1)) "$NGY" \
+                         mousemove --window "$WID" "$NGX" "$NGY" sleep 0.05 key --window "$WID" "$key" 2>/dev/null ;;
+         *) xdotool key --window "$WID" "$key" 2>/dev/null ;;
+       esac ;;
   esac
   sleep 0.05
 done
