@@ -32,7 +32,11 @@ DIR=$(mktemp -d /tmp/lumora-soak-XXXXXX)
 E2E=$DIR
 GAME_FOLDER=$DIR
 GAME_PID=""
-trap '[ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null; rm -rf "$DIR"' EXIT
+# On failure the log and the samples stay in lumora-soak-last/ beside the run's folder.
+trap 'rc=$?; [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+      if [ "$rc" -ne 0 ]; then rm -rf "${DIR%/*}/lumora-soak-last"; mkdir -p "${DIR%/*}/lumora-soak-last"
+        cp "$DIR"/applog.htm "$DIR"/game.out "$DIR"/samples "${DIR%/*}/lumora-soak-last/" 2>/dev/null; fi
+      rm -rf "$DIR"' EXIT
 cp -r "$BUILT"/. "$DIR"/
 rm -f "$DIR/applog.htm" "$DIR/scores.ini"
 cd "$DIR"
@@ -135,8 +139,8 @@ tour() {
 E2E_WAIT=120 tour
 picture_names >"$DIR/tour-pictures"
 
-# The Exit button of the main menu, in 800 x 600 client pixels: x0 y0 x1 y1. Random clicks
-# stay off it.
+# The Exit button of the main menu, in 800 x 600 client pixels: x0 y0 x1 y1. The random
+# pointer stays off it.
 read -r EX0 EY0 EX1 EY1 < <(button_box "$MAIN" procExit | awk '{ print $1 - $3 / 2 - 4, $2 - $4 / 2 - 4, $1 + $3 / 2 + 4, $2 + $4 / 2 + 4 }')
 # Return and Space press the lit button of a menu, and the arrow keys move the light, so
 # on the main menu they could reach Exit. Before either key the pointer therefore moves onto
@@ -171,12 +175,15 @@ while :; do
     continue
   fi
   if [ "$now" -ge "$NEXT" ]; then sample "$now" >>"$DIR/samples"; NEXT=$((NEXT + 10)); fi
-  x=$((RANDOM % 800)); y=$((RANDOM % 600))
+  # The pointer never goes onto the Exit box, for a move either: the game reads the pointer
+  # where it is when it handles a click, which on a busy frame can be after the next move.
+  while :; do
+    x=$((RANDOM % 800)); y=$((RANDOM % 600))
+    { [ "$x" -lt "$EX0" ] || [ "$x" -gt "$EX1" ] || [ "$y" -lt "$EY0" ] || [ "$y" -gt "$EY1" ]; } && break
+  done
   case $((RANDOM % 4)) in
     0) xdotool mousemove --window "$WID" $x $y 2>/dev/null ;;
-    1) if [ "$x" -lt "$EX0" ] || [ "$x" -gt "$EX1" ] || [ "$y" -lt "$EY0" ] || [ "$y" -gt "$EY1" ]; then
-         xdotool mousemove --window "$WID" $x $y click 1 2>/dev/null
-       fi ;;
+    1) xdotool mousemove --window "$WID" $x $y click 1 2>/dev/null ;;
     *) key=${keys[$((RANDOM % ${#keys[@]}))]}
        case $key in
          space|Return) xdotool mousemove --window "$WID" $((NGX + 1)) "$NGY" \
