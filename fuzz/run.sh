@@ -24,15 +24,32 @@ for t in $TARGETS; do cmake --build "$BUILD" -j"$JOBS" --target fuzz_$t; done
 SCRATCH=$(mktemp -d /dev/shm/lumora-fuzz-XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 
+# The seeds as the fuzzer takes them: those kept as hexadecimal text (".hex") decoded.
+seeds_of() {  # target: prints the folder
+  local out=$BUILD/seeds/$1
+  rm -rf "$out"; mkdir -p "$out"
+  python3 - "fuzz/seeds/$1" "$out" <<'PY'
+import os, sys
+src, out = sys.argv[1:]
+for name in os.listdir(src):
+    data = open(os.path.join(src, name), "rb").read()
+    if name.endswith(".hex"):
+        name, data = name[:-4], bytes.fromhex(data.decode())
+    open(os.path.join(out, name), "wb").write(data)
+PY
+  echo "$out"
+}
+
 run_one() {
-  local t=$1
+  local t=$1 seeds
   mkdir -p "$BUILD/corpus/$t" "$BUILD/findings/$t"
+  seeds=$(seeds_of "$t")
   # No single allocation above 1 GB: the sanitizer refuses it before libFuzzer's malloc
   # limit sees it, so an allocation the mesh importer tries in its own process ends that
   # process as it would end in the game, not the fuzzer.
   ASAN_OPTIONS=max_allocation_size_mb=1024 TMPDIR=$SCRATCH "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
     -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=30 -artifact_prefix="$BUILD/findings/$t/" \
-    "$BUILD/corpus/$t" "fuzz/seeds/$t" >"$BUILD/fuzz-$t.log" 2>&1
+    "$BUILD/corpus/$t" "$seeds" >"$BUILD/fuzz-$t.log" 2>&1
   local rc=$?
   echo "$t: exit $rc, $(grep -E '^stat::number_of_executed_units' "$BUILD/fuzz-$t.log" | awk '{print $2}') executions"
 }
