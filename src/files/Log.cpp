@@ -148,13 +148,23 @@ private:
 
 RepeatFilter g_repeats;
 
+uint64_t SteadyMs() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+}
+uint64_t (*g_logClock)() = SteadyMs;
+
+Clock::time_point LogNow() { return Clock::time_point(std::chrono::milliseconds(g_logClock())); }
+
 }  // namespace
+
+void SetLogClock(uint64_t (*nowMs)()) { g_logClock = nowMs ? nowMs : SteadyMs; }
 
 void FlushLogRepeats() { g_repeats.FlushAll(); }
 
 void WriteLog(const char* message, unsigned options) {
     if (!message) message = "";
     const std::string path = ResolveGamePath(kLogFile);
-    if (!g_repeats.Admit(path, message, options, Clock::now())) return;
+    if (!g_repeats.Admit(path, message, options, LogNow())) return;
     WriteEntry(path, FormatLogEntry(message, options, TimeStamp().c_str()), (options & LogNewFile) != 0);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 constexpr unsigned LogNewFile = 1;  // start a new file (old content discarded)
@@ -23,6 +24,10 @@ void WriteLog(const char* message, unsigned options = 0);
 // The bytes of one entry with the given "HH:MM:SS" stamp, as WriteLog writes them.
 
 std::string FormatLogEntry(const char* message, unsigned options, const char* timeStamp);
+
+// The clock, in milliseconds, that tells when a repeated line's second is over; tests move
+// it by hand. nullptr puts the steady clock back.
+void SetLogClock(uint64_t (*nowMs)());
 
 // Writes the counts of repeated lines now instead of when their second is over (at the end
 // of a session, and for tests).

@@ -38,7 +38,7 @@ TEST_F(CellMeshesTest, TheDeviceBuildSelectsTheStoredBlockTypesCells) {
     const struct {
         const char* stored;  // btnBlocksType in config.ini, null: none stored
         int type;
-    } cases[] = {{nullptr, kDefaultBlocksType}, {"0", 0}, {"4", 4}, {"9", kDefaultBlocksType}};
+    } cases[] = {{nullptr, 2}, {"0", 0}, {"4", 4}, {"9", 2}};  // the default type is 2
     for (const auto& c : cases) {
         if (c.stored) Put("config.ini", std::string("[OPTIONS]\nbtnBlocksType=") + c.stored + "\n");
         BuildWithCellMeshes();

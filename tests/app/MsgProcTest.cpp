@@ -131,26 +131,30 @@ TEST_F(MsgProcTest, OptionsTickedAgainComeBackAtTheConfiguredVolumes) {
     EXPECT_EQ(sound_.calls, expected);
 }
 
-TEST_F(MsgProcTest, FiveBlockTypeClicksFromTwoComeBackToTwo) {
-    Start();
-    ASSERT_EQ(shell_->Options().blocksType, 2);
-    shell_->SetScreen(ScreenState::Options);
-    for (int expected : {3, 4, 0, 1, 2}) {
-        Click(spot::BlocksType);
-        EXPECT_EQ(shell_->Options().blocksType, expected);
-        EXPECT_EQ(Config("OPTIONS", "btnBlocksType"), std::to_string(expected));
-    }
-}
-
-TEST_F(MsgProcTest, BlockTypeOutsideTheRangeStartsOverAtZero) {
-    for (const char* stored : {"7", "-3"}) {
-        Put("config.ini", std::string("[OPTIONS]\nbtnBlocksType=") + stored + "\n");
+// Each Block style click steps the type round 0..4 and writes it; a stored type outside that
+// range starts over at 0.
+TEST_F(MsgProcTest, BlockTypeClicksGoRoundAndRewriteTheKey) {
+    const struct {
+        const char* stored;  // btnBlocksType in config.ini, null: none
+        int start;
+        std::vector<int> afterEachClick;
+    } cases[] = {
+        {nullptr, 2, {3, 4, 0, 1, 2}},
+        {"4", 4, {0, 1}},
+        {"7", 7, {0}},
+        {"-3", -3, {0}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.stored ? c.stored : "none stored";
+        Put("config.ini", std::string("[OPTIONS]\n") + (c.stored ? std::string("btnBlocksType=") + c.stored + "\n" : ""));
         Start();
-        EXPECT_EQ(shell_->Options().blocksType, std::atoi(stored));
+        EXPECT_EQ(shell_->Options().blocksType, c.start) << name;
         shell_->SetScreen(ScreenState::Options);
-        Click(spot::BlocksType);
-        EXPECT_EQ(shell_->Options().blocksType, 0) << stored;
-        EXPECT_EQ(Config("OPTIONS", "btnBlocksType"), "0");
+        for (int expected : c.afterEachClick) {
+            Click(spot::BlocksType);
+            EXPECT_EQ(shell_->Options().blocksType, expected) << name;
+            EXPECT_EQ(Config("OPTIONS", "btnBlocksType"), std::to_string(expected)) << name;
+        }
     }
 }
 

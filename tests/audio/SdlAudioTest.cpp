@@ -31,6 +31,23 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", PathOf(name).c_str(), 1);
     }
+    // The disk driver records 44,100 frames of two 16-bit samples each second of sound.
+    static constexpr double kRecordedBytesPerSecond = 44100.0 * 2 * 2;
+    // Seconds of sound in a recording so far.
+    double RecordedSeconds(const std::string& name) const {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(PathOf(name), ec);
+        return ec ? 0.0 : static_cast<double>(bytes) / kRecordedBytesPerSecond;
+    }
+    // Waits until the mixer has made that much more sound into the recording, however long a
+    // busy machine takes to make it (at most half a minute).
+    void WaitForMoreSound(const std::string& name, double seconds) const {
+        const double until = RecordedSeconds(name) + seconds;
+        for (auto t0 = std::chrono::steady_clock::now();
+             RecordedSeconds(name) < until && std::chrono::steady_clock::now() - t0 < 30s;)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_GE(RecordedSeconds(name), until) << name << ": the mixer made no sound for half a minute";
+    }
     // 16-bit samples of a recording louder than the threshold.
     int LoudSamples(const std::string& name, int threshold = 500) const {
         const std::string raw = Get(name);
@@ -76,7 +93,7 @@ TEST_F(SdlAudioTest, EffectsAndMenuSamplesReachTheOutput) {
         EXPECT_EQ(audio.DeviceHolds(), 2);
         ASSERT_TRUE(effects.LoadEffect(kEffectFiles[0]));
         EXPECT_TRUE(c.play(manager, effects)) << c.what;
-        std::this_thread::sleep_for(500ms);
+        WaitForMoreSound(out, 0.5);
         effects.FreeEffects();
         manager.FreeMusicManager();
         EXPECT_EQ(audio.DeviceHolds(), 0);
@@ -135,7 +152,7 @@ TEST_F(SdlAudioTest, LoudTuneStaysBelowFullScale) {
     ASSERT_TRUE(midi.InitMidi(audio));
     ASSERT_TRUE(midi.AddTune("Sound\\music_1.mid"));
     ASSERT_TRUE(midi.PlayTune("Sound\\music_1.mid", 0));
-    std::this_thread::sleep_for(2500ms);
+    WaitForMoreSound("chord.raw", 2.5);
     midi.CloseMidi();
     EXPECT_GT(LoudSamples("chord.raw"), 10000);        // heard
     EXPECT_EQ(LoudSamples("chord.raw", 32766), 0);     // and never clipped
@@ -303,6 +320,7 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
     ASSERT_FALSE(audio.IsSoundFontReading());
     const auto lowest = [](int lo, int) { return lo; };  // tune 1, then tune 2
     const auto start = std::chrono::steady_clock::now();
+    const double soundAtStart = RecordedSeconds("playlist.raw");
     ASSERT_TRUE(midi.PlayNextTune(true, lowest));
     EXPECT_FALSE(audio.IsMusicWaiting());
     int picks = 1;
@@ -314,7 +332,8 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
         }
         std::this_thread::sleep_for(2ms);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Timed in sound made, not on the wall clock: a busy machine may run the mixer late.
+    const double seconds = RecordedSeconds("playlist.raw") - soundAtStart;
     midi.CloseMidi();
     EXPECT_EQ(picks, 2);
     EXPECT_NEAR(seconds, 2 * 0.5 + 2 * 0.75, 0.2);  // over at the tracks' ends, not later
@@ -351,10 +370,10 @@ TEST_F(SdlAudioTest, EverythingAtOnceStaysBelowFullScale) {
     ASSERT_TRUE(midi.InitMidi(audio));
     ASSERT_TRUE(midi.AddTune(kTuneFiles[3]));
     ASSERT_TRUE(midi.PlayTune(kTuneFiles[3], 0));
-    std::this_thread::sleep_for(300ms);
+    WaitForMoreSound("all.raw", 0.3);
     for (int n = EffectGameStart; n <= EffectLevelUp; ++n) EXPECT_TRUE(effects.PlayEffect(n)) << n;
     EXPECT_TRUE(manager.PlaySample(manager.FindOrLoadSample("Sound\\menu_click.wav"), false, 1.0f));
-    std::this_thread::sleep_for(2200ms);
+    WaitForMoreSound("all.raw", 2.2);
     midi.CloseMidi();
     effects.FreeEffects();
     manager.FreeMusicManager();
@@ -493,7 +512,7 @@ TEST_F(SdlAudioTest, ASoundfontThatCannotBeReadFallsBackToTheInstalledOne) {
         while (midi.IsMusicPlaying() && std::chrono::steady_clock::now() - start < 15s)
             std::this_thread::sleep_for(20ms);
         EXPECT_FALSE(audio.IsMusicWaiting()) << c.what;
-        std::this_thread::sleep_for(200ms);  // the last samples reach the recording
+        WaitForMoreSound("bad.raw", 0.2);  // the last samples reach the recording
         midi.CloseMidi();
         EXPECT_GT(LoudSamples("bad.raw"), 1000) << c.what;
         EXPECT_EQ(audio.DeviceHolds(), 0);

@@ -2,8 +2,6 @@
 # Sourced by bash scripts; each calls e2e_begin first. Everything they make lives in $E2E
 # (a temp folder) and goes, with the X server and the game, when the script ends.
 #
-# LUMORA_TEST_XVFB_DISPLAYS: the display numbers the scripts may use, as "first-last" (the
-# build's choice, LUMORA_TEST_XVFB_DEFAULT_DISPLAYS, unless set).
 # KEEP_E2E=1: the temp folder stays when the script ends, for a look at what the game wrote.
 
 e2e_begin() {  # name [tool...]: the tools the script needs besides the usual ones
@@ -41,30 +39,24 @@ fail() {
   exit 1
 }
 
-# An X server of our own on the first free display of the range.
+# An X server of our own: -displayfd lets the server take a free display number itself and
+# report it once it is ready, so scripts started at once never share a display.
 e2e_start_xvfb() {
-  local range=${LUMORA_TEST_XVFB_DISPLAYS:-${LUMORA_TEST_XVFB_DEFAULT_DISPLAYS:-216-219}} n
-  for n in $(seq "${range%-*}" "${range#*-}"); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E/xvfb.out" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        export DISPLAY=:$n
-        return 0
-      fi
-      sleep 0.05
-    done
-    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
+  local n=""
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E/xvfb.display" >"$E2E/xvfb.out" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 200); do
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    n=$(head -1 "$E2E/xvfb.display" 2>/dev/null)
+    if [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      export DISPLAY=:$n
+      return 0
+    fi
+    sleep 0.05
   done
-  # All taken: the display the tests were given, which the build hands to one test at a time.
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    echo "no free X display in $range: on $DISPLAY"
-    return 0
-  fi
-  echo "FAIL: no free X display in $range and none given" >&2
+  kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  echo "FAIL: the X server did not start: $(tail -3 "$E2E/xvfb.out")" >&2
   exit 1
 }
 
@@ -185,11 +177,10 @@ start_game() {  # folder program [key=value...]
   e2e_run_game "$@"
   e2e_wait_window
   if [ "${IN_FULL_SCREEN:-0}" = 1 ]; then
-    # The full-screen picture does not follow the menu files' places: wait for the log to
-    # say the menu pictures are loaded, then for the picture to come to rest.
-    e2e_wait_log "btn_over.tga' ... OK"
-    e2e_wait_log "btn_out.tga' ... OK"
-    sleep 1
+    # The full-screen picture is scaled: the main menu's buttons are looked for where the
+    # scaled picture puts them (the menu's pictures load during the loading wait, so the log
+    # cannot tell when the menu is on screen).
+    e2e_wait "the main menu drawn full screen" _e2e_main_menu_drawn_scaled
     return 0
   fi
   wait_main_menu
@@ -204,6 +195,13 @@ _e2e_main_menu_drawn() {
   shot "$E2E/menu.png"
   main_menu_drawn "$E2E/menu.png" "$GAME_FOLDER/menu-main.xml" 2>"$E2E/menu.why" ||
     { [ $((SECONDS % 10)) -ne 0 ] || cat "$E2E/menu.why"; return 1; }
+}
+
+_e2e_main_menu_drawn_scaled() {
+  local n
+  e2e_shot "$E2E/menu.png"
+  n=$(e2e_buttons_drawn "$E2E/menu.png" "$GAME_FOLDER/menu-main.xml") || return 1
+  [ "${n% *}" = "${n#* }" ]
 }
 
 # The value of an option once it differs from the old one (within E2E_WAIT seconds), or the
@@ -262,6 +260,23 @@ for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
 ' "$2" $size "${3:-all}"
 }
 
+# Pixels inside a rectangle (x0 y0 x1 y1, client pixels) of a screenshot whose colour is a
+# cell's: brightest channel at least 140 and at least half of it above the darkest.
+e2e_cell_pixels() {  # picture x0 y0 x1 y1
+  python3 - "$@" <<'EOF'
+import subprocess, sys
+image, x0, y0, x1, y1 = sys.argv[1], *map(int, sys.argv[2:6])
+raw = subprocess.run(["convert", image, "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage",
+                      "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+count = 0
+for i in range(0, len(raw) - 2, 3):
+    hi, lo = max(raw[i:i + 3]), min(raw[i:i + 3])
+    if hi >= 140 and hi - lo >= hi / 2:
+        count += 1
+print(count)
+EOF
+}
+
 # Waiting on what the game shows or writes rather than on the clock. Each wait polls and gives
 # up after E2E_WAIT seconds (60 unless set) with a message naming what did not happen, so a busy
 # machine only makes a script slower, never wrong. The game's process is GAME_PID (when set):
@@ -282,10 +297,12 @@ e2e_wait() {  # what command...: until the command succeeds
   [ $((SECONDS - start)) -lt 5 ] || echo "waited $((SECONDS - start)) s for $what"
 }
 
-# The game's window, as WID; with a process given, only that process's window (not one of a
-# game that is still closing).
+# The game's window, as WID: the window of the process given, or of GAME_PID (never one of a
+# game that is still closing, nor another program's window of the same name).
 e2e_find_window() {  # [pid]
-  WID=$(xdotool search ${1:+--pid "$1"} --name '^Lumora 2008$' 2>/dev/null | head -1)
+  local pid=${1:-${GAME_PID:-}}
+  [ -n "$pid" ] || { echo "e2e_find_window: no game process" >&2; return 1; }
+  WID=$(xdotool search --pid "$pid" --name '^Lumora 2008$' 2>/dev/null | head -1)
   [ -n "$WID" ]
 }
 e2e_wait_window() { e2e_wait "a window named Lumora 2008" e2e_find_window "$@"; }  # [pid]

@@ -68,7 +68,7 @@ if [ "${chosen[btnFullScreen]:-0}" = 1 ]; then
   # Started in full screen; back to the window with Alt+Enter, which stores 0.
   xdotool mousemove --window "$WID" 400 20 key alt+Return
   [ "$(changed_option "$D" btnFullScreen 1)" = 0 ] || fail "the game did not start in full screen"
-  WID=$(xdotool search --name '^Lumora 2008$' 2>/dev/null | head -1)
+  e2e_wait_window
   wait_main_menu
 fi
 e2e_click_to "$D/menu-main.xml" procOptions "$MENU"

@@ -23,23 +23,6 @@ e2e_game_folder "$DIR" "$BUILT"
 e2e_forget_language "$DIR"
 E2E_CLICK_PAUSE=0.2
 
-# Pixels inside a rectangle (x0 y0 x1 y1, client pixels) of a screenshot whose colour is a
-# cell's: brightest channel at least 140 and at least half of it above the darkest.
-cell_coloured_pixels() {
-  python3 - "$@" <<'EOF'
-import subprocess, sys
-image, x0, y0, x1, y1 = sys.argv[1], *map(int, sys.argv[2:6])
-raw = subprocess.run(["convert", image, "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage",
-                      "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-count = 0
-for i in range(0, len(raw) - 2, 3):
-    hi, lo = max(raw[i:i + 3]), min(raw[i:i + 3])
-    if hi >= 140 and hi - lo >= hi / 2:
-        count += 1
-print(count)
-EOF
-}
-
 cd "$DIR"
 start_session() {
   # A desktop without a language of its own, so the first start takes ENGLISH.
@@ -91,7 +74,7 @@ echo "pixels changed by starting a game: $(e2e_changed_pixels "$DIR/select.png" 
 # its grid and the stars behind it) fill well over a thousand pixels of the glass's inside.
 cells_seen() {
   e2e_shot "$DIR/glass.png"
-  cell_pixels=$(cell_coloured_pixels "$DIR/glass.png" 248 31 553 561) || fail "cannot read the screenshot"
+  cell_pixels=$(e2e_cell_pixels "$DIR/glass.png" 248 31 553 561) || fail "cannot read the screenshot"
   [ "$cell_pixels" -gt 1000 ]
 }
 e2e_wait "cells in the glass (over 1000 cell-coloured pixels inside it)" cells_seen
@@ -104,7 +87,7 @@ xdotool mousemove --window "$WID" 400 20 key space
 # The dropped piece lies at the bottom of the glass.
 landed() {
   e2e_shot "$DIR/dropped.png"
-  bottom_pixels=$(cell_coloured_pixels "$DIR/dropped.png" 248 511 553 561) || fail "cannot read the screenshot"
+  bottom_pixels=$(e2e_cell_pixels "$DIR/dropped.png" 248 511 553 561) || fail "cannot read the screenshot"
   [ "$bottom_pixels" -gt 300 ]
 }
 e2e_wait "the dropped piece at the bottom of the glass" landed

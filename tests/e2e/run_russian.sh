@@ -27,65 +27,84 @@ language_of() {  # the LANGUAGE/Name of a config.ini
   e2e_ini_value "$1" LANGUAGE Name
 }
 
-start_game() {  # folder, locale
+start_first() {  # folder, locale
   DIR=$1
   cd "$DIR" || fail "no folder $DIR"
   e2e_run_game "$DIR" "$GAME" -u LC_ALL -u LC_MESSAGES LANG="$2" SDL_AUDIODRIVER=dummy
   # This game's window, not one of a game that is still closing.
-  E2E_WAIT=30 e2e_wait_window "$GAME_PID"
-  # Past the loading screen: the first frame of the main menu asks for its buttons' picture.
-  E2E_WAIT=20 e2e_wait_log "btn_out.tga' ... OK"
-  sleep 1
+  e2e_wait_window "$GAME_PID"
+  # Past the loading screen: the main menu's buttons are drawn (the menu's pictures are
+  # loaded during the loading wait, so the log cannot tell when the menu is on screen).
+  wait_main_menu
   # The pointer away from every button, so nothing is lit.
   xdotool mousemove --window "$WID" 790 590
-  sleep 0.5
 }
 
-# The middle of the New Game button (its label), 240 x 40 window pixels.
+# The middle of the New Game button (its label), 240 x 40 window pixels, once it has come to
+# rest, from a picture that shows the main menu: never the loading picture.
 shot_label() {
   local pos x y
   pos=$(button_box "$DIR/menu-main.xml" procNewGame) || fail "no New Game button in menu-main.xml"
   read -r x y _ <<<"$pos"
-  import -window "$WID" "$1.png" 2>/dev/null || fail "no screenshot"
-  convert "$1.png" -crop "240x40+$((x - 120))+$((y - 20))" +repage "$1-label.png" || fail "no crop"
+  e2e_wait_steady "$1-label.png" "240x40+$((x - 120))+$((y - 20))"
+  e2e_shot "$1.png"
+  main_menu_drawn "$1.png" "$DIR/menu-main.xml" || fail "$(basename "$1"): the screenshot does not show the main menu"
 }
 
 make_folder "$ROOT/en1"
-start_game "$ROOT/en1" en_US.UTF-8
+start_first "$ROOT/en1" en_US.UTF-8
 [ "$(language_of "$ROOT/en1/config.ini")" = "ENGLISH" ] || fail "an English desktop did not choose ENGLISH"
 shot_label "$ROOT/en1"
 e2e_stop_game
 
 make_folder "$ROOT/en2"
-start_game "$ROOT/en2" C
+start_first "$ROOT/en2" C
 shot_label "$ROOT/en2"
 e2e_stop_game
 
 make_folder "$ROOT/ru"
-start_game "$ROOT/ru" ru_RU.UTF-8
+start_first "$ROOT/ru" ru_RU.UTF-8
 [ "$(language_of "$ROOT/ru/config.ini")" = "RUSSKIJ" ] || fail "config.ini names $(language_of "$ROOT/ru/config.ini"), not RUSSKIJ"
 shot_label "$ROOT/ru"
 
-same=$(compare -metric AE "$ROOT/en1-label.png" "$ROOT/en2-label.png" null: 2>&1 | cut -d' ' -f1)
-changed=$(compare -metric AE "$ROOT/en1-label.png" "$ROOT/ru-label.png" null: 2>&1 | cut -d' ' -f1)
-echo "New Game label pixels: English vs English $same, English vs Russian $changed"
-[ "${same%.*}" -lt 50 ] 2>/dev/null || fail "two English starts differ in the label ($same pixels)"
-[ "${changed%.*}" -gt 1500 ] 2>/dev/null || fail "the Russian main menu looks like the English one ($changed pixels)"
+px() { e2e_changed_pixels "$ROOT/$1-label.png" "$ROOT/$2-label.png"; }
+same=$(px en1 en2)
+ru1=$(px en1 ru)
+ru2=$(px en2 ru)
+changed=$((ru1 < ru2 ? ru1 : ru2))
+echo "New Game label pixels: English vs English $same, Russian vs each English $ru1, $ru2"
+[ "$same" -lt 50 ] || fail "two English starts differ in the label ($same pixels)"
+# The Russian words differ from both English shots by far more than those differ from each
+# other (about 1,700 pixels are seen against 0).
+[ "$changed" -gt 400 ] && [ "$changed" -gt $((5 * same)) ] ||
+  fail "the Russian main menu looks like the English one ($changed pixels against $same)"
 
-# A game ended at once from the pause menu enters the table with its score; the name is
-# typed in Cyrillic and stored in Windows-1251.
-click() {
-  E2E_CLICK_PAUSE=0.2 E2E_CLICK_AWAY="" e2e_click "$DIR/$1" "$2"
-  sleep 0.6
+# A game ended from the pause menu after one dropped piece enters the table with its score;
+# the name is typed in Cyrillic and stored in Windows-1251.
+E2E_CLICK_PAUSE=0.2
+E2E_CLICK_AWAY=""
+e2e_click_to "$DIR/menu-main.xml" procNewGame "$DIR/menu-selectgame.xml"
+e2e_shot "$ROOT/select.png"
+e2e_click "$DIR/menu-selectgame.xml" procStart1
+e2e_wait_change "$ROOT/select.png" "$ROOT/play.png" "" 10000
+piece_in_glass() { e2e_shot "$ROOT/glass.png"; [ "$(e2e_cell_pixels "$ROOT/glass.png" 248 31 553 561)" -gt 1000 ]; }
+e2e_wait "a piece in the glass" piece_in_glass
+# The bottom rows of the glass, empty; the background stands still, so they change only when
+# a piece lands there. Space drops the piece (pressed again while a piece is still sliding
+# in, which takes no drop).
+BOTTOM=306x50+248+511
+e2e_shot "$ROOT/bottom-empty.png" "$BOTTOM"
+xdotool mousemove --window "$WID" 400 20
+drop_and_look() {
+  xdotool key space
+  e2e_shot "$ROOT/bottom.png" "$BOTTOM"
+  [ "$(e2e_changed_pixels "$ROOT/bottom-empty.png" "$ROOT/bottom.png")" -gt 300 ]
 }
-click menu-main.xml procNewGame
-click menu-selectgame.xml procStart1
-sleep 1.5
-xdotool mousemove --window "$WID" 400 20 key space
-sleep 1.5
+e2e_wait "a dropped piece at the bottom of the glass" drop_and_look
 xdotool key Escape
-sleep 0.5
-click menu-pause.xml procEnd
+e2e_wait_menu "$DIR/menu-pause.xml"
+e2e_click "$DIR/menu-pause.xml" procEnd
+e2e_wait_menu "$DIR/menu-highscores.xml"
 # The three letters get keys of their own for the typing (the keyboard map is given back
 # at the end), so every key press is one letter.
 KEYS=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 { print $2 }' | tail -3)
@@ -94,13 +113,9 @@ set -- $KEYS
 FREE="$*"
 xmodmap -e "keycode $1 = Cyrillic_ZHE" -e "keycode $2 = Cyrillic_a" -e "keycode $3 = Cyrillic_en" ||
   fail "could not map the Cyrillic letters"
-sleep 0.5
-xdotool key --delay 150 Cyrillic_ZHE Cyrillic_a Cyrillic_en Cyrillic_en Cyrillic_a
-sleep 0.3
-xdotool key Return
-sleep 0.8
-grep -q 'C6E0EDEDE0' scores.ini ||
-  fail "the name Жанна is not stored as Windows-1251 bytes in scores.ini: $(grep -o 'Data=.\{0,80\}' scores.ini)"
+xdotool key --delay 150 Cyrillic_ZHE Cyrillic_a Cyrillic_en Cyrillic_en Cyrillic_a Return
+stored() { grep -q 'C6E0EDEDE0' scores.ini; }
+E2E_WAIT=10 e2e_wait "the name Жанна as Windows-1251 bytes (C6E0EDEDE0) in scores.ini" stored
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
 e2e_stop_game
 echo "ok"

@@ -1,7 +1,6 @@
 #include "files/Log.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <regex>
@@ -122,11 +121,15 @@ TEST_F(LogTest, RepeatsWithinASecondAreCountedNotWritten) {
     EXPECT_LT(log.size(), 1000u);
 
     // Once the second is over the line is written again, after the count of the last one.
+    static uint64_t nowMs = 5000;
+    SetLogClock([] { return nowMs; });
     WriteLog("second", LogNewFile);
     WriteLog("again");
+    nowMs += 999;  // still within the second: counted
     WriteLog("again");
-    usleep(1100 * 1000);
+    nowMs += 1;    // the second is over: the count, then the line again
     WriteLog("again");
+    SetLogClock(nullptr);
     log = Get("applog.htm");
     const size_t counted = log.find(" : again (repeated 1 more times)<BR>");
     ASSERT_NE(counted, std::string::npos) << log;

@@ -34,6 +34,21 @@ protected:
     }
 };
 
+// A block as the Windows profile functions write it: each byte as two upper-case hexadecimal
+// digits, then the low 8 bits of the bytes' sum as two more.
+std::string WindowsStructHex(const unsigned char* bytes, size_t n) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    unsigned sum = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        const unsigned b = i < n ? bytes[i] : (sum & 0xFFu);
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+        sum += b;
+    }
+    return hex;
+}
+
 TEST_F(ScoresTest, FileHoldsTheTablesInTheWindowsLayout) {
     // A scores.ini made by hand: table 1 row 0 is "AB" with 0x01020304, table 9 row 9 "Z" 7.
     unsigned char image[3600] = {};
@@ -44,7 +59,7 @@ TEST_F(ScoresTest, FileHoldsTheTablesInTheWindowsLayout) {
     unsigned char* t9r9 = image + (9 * 10 + 9) * 36;
     t9r9[0] = 'Z';
     t9r9[32] = 7;
-    Put("scores.ini", "[HIGH SCORES]\r\nData=" + IniEncodeStruct(image, sizeof image) + "\r\n");
+    Put("scores.ini", "[HIGH SCORES]\r\nData=" + WindowsStructHex(image, sizeof image) + "\r\n");
 
     CScores scores;
     ASSERT_TRUE(scores.LoadScores());
@@ -60,7 +75,7 @@ TEST_F(ScoresTest, FileHoldsTheTablesInTheWindowsLayout) {
     std::string value;
     ASSERT_TRUE(ini::FindValue(file, "HIGH SCORES", "Data", value));
     EXPECT_EQ(value.size(), 7202u);
-    EXPECT_EQ(value, IniEncodeStruct(image, sizeof image));
+    EXPECT_EQ(value, WindowsStructHex(image, sizeof image));
     EXPECT_EQ(file.substr(0, 15), "[HIGH SCORES]\r\n");
 }
 

@@ -83,16 +83,19 @@ TEST(HeldArrows, BothHeldAgainstAWallRightIsTakenFirst) {
 }
 
 TEST(HeldArrows, AMoveDueExactlyAtTheDelayIsMadeThen) {
+    // The design's held-key timing: the second move 0.225 s after the first, then one
+    // every 0.025 s.
+    const float firstDelay = 0.225f, interval = 0.025f;
     const struct {
         int count;
         float since;
         bool moves;
     } cases[] = {
-        {1, kRepeatFirstDelay, true},
-        {1, std::nextafter(kRepeatFirstDelay, 0.0f), false},
-        {2, kRepeatInterval, true},
-        {7, kRepeatInterval, true},
-        {2, std::nextafter(kRepeatInterval, 0.0f), false},
+        {1, firstDelay, true},
+        {1, std::nextafter(firstDelay, 0.0f), false},
+        {2, interval, true},
+        {7, interval, true},
+        {2, std::nextafter(interval, 0.0f), false},
     };
     for (uint32_t vk : {VK_LEFT, VK_RIGHT}) {
         for (const auto& c : cases) {

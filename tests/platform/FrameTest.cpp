@@ -378,7 +378,8 @@ TEST_F(FrameTest, AVirtualPadIsTheArrowKeysAndItsButtonsAndComesAndGoes) {
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"left held", "left up", "right and up held", "let go",
                                               "down held", "down up"}));
-    // The messages of the pad, in order.
+    // The messages of the pad, in order: its comings and goings and the keys it makes. Key
+    // messages of other keys (from any other client of the display) are not the pad's.
     std::vector<std::string> pads;
     for (const auto& m : app.messages) {
         if (m.message == WM_DEVICECHANGE)
@@ -387,8 +388,8 @@ TEST_F(FrameTest, AVirtualPadIsTheArrowKeysAndItsButtonsAndComesAndGoes) {
             const char* name = m.wParam == VK_LEFT ? "Left" : m.wParam == VK_RIGHT ? "Right"
                                : m.wParam == VK_UP ? "Up" : m.wParam == VK_DOWN ? "Down"
                                : m.wParam == VK_GAMEPAD_A ? "A" : m.wParam == VK_GAMEPAD_B ? "B"
-                               : m.wParam == VK_GAMEPAD_MENU ? "Start" : "?";
-            pads.push_back(std::string(name) + (m.message == WM_KEYDOWN ? " down" : " up"));
+                               : m.wParam == VK_GAMEPAD_MENU ? "Start" : nullptr;
+            if (name != nullptr) pads.push_back(std::string(name) + (m.message == WM_KEYDOWN ? " down" : " up"));
         }
     }
     EXPECT_EQ(pads, (std::vector<std::string>{"came", "Left down", "Left up", "Right down", "Up down",
