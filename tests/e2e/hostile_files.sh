@@ -46,9 +46,10 @@ grep -q 'btnEvil' "$DIR/menu-main.xml" || fail "could not craft menu-main.xml"
 cd "$DIR"
 e2e_run_game "$DIR" "$GAME" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$DIR/audio.raw"
 E2E_WAIT=30 e2e_wait_window "$GAME_PID"
-# Past the loading screen, into the main menu (its font is the first menu picture).
-e2e_wait_log "font01.tga' ... OK"
-sleep 2
+# Past the loading screen, into the main menu (its buttons lack their damaged picture, so
+# the loading picture's going is what is looked for).
+e2e_wait_past_loading "$DIR/Graphics/loading.bmp"
+echo "pixels changed from the loading picture: $E2E_LOADING_CHANGED"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own"
 # Hover over and click the crafted button, and move about the menu.
 for pos in "80 60" "400 300" "80 60" "400 200" "80 60"; do

@@ -204,6 +204,22 @@ _e2e_main_menu_drawn_scaled() {
   [ "${n% *}" = "${n#* }" ]
 }
 
+# Past the loading screen, seen on the picture: most of the window differs from the loading
+# picture (for menus whose buttons cannot be looked for, such as damaged ones).
+_e2e_loading_gone() {  # loading-picture
+  local n
+  e2e_shot "$E2E/now.png"
+  n=$(compare -fuzz 20% -metric AE "$1" "$E2E/now.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
+  case "$n" in ''|*[!0-9]*) return 1 ;; esac
+  E2E_LOADING_CHANGED=$n
+  [ "$n" -gt 120000 ] || return 1  # of the 480,000 pixels
+  # and not the black window before the first picture
+  [ "$(convert "$E2E/now.png" -format '%[fx:mean > 0.05]' info: 2>/dev/null)" = 1 ]
+}
+e2e_wait_past_loading() {  # loading-picture
+  e2e_wait "the loading picture to give way" _e2e_loading_gone "$1"
+}
+
 # The value of an option once it differs from the old one (within E2E_WAIT seconds), or the
 # old one.
 changed_option() {  # folder key old

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "play.url" in the game folder: on Exit, its http or https address is handed to the opener
 # (xdg-open, here a stand-in on PATH that writes down its arguments) as one argument, as it
-# is; a file: address, or one with a blank or a control character, is not handed on.
+# is, shell characters and all; a file: address is not handed on. The other addresses the
+# game refuses (blanks, control characters) are PlayUrlTest's table.
 #
 # Usage: playurl_test.sh <game program> <built game folder>
 set -u
@@ -30,12 +31,12 @@ while IFS='|' read -r url expect; do
     PATH="$E2E/bin:$PATH" OPENED="$O"
   click "$D/menu-main.xml" procExit
   wait_exit "the Exit button"
-  # The opener runs on its own, after the game: its note is waited for; where none is
-  # expected, two seconds show that none comes.
+  # The opener runs on its own, after the game: its note is waited for. A refused address
+  # is logged before the game ends, and then no opener is started.
   if [ "$expect" != "-" ]; then
     e2e_wait "the opener to write down its arguments" eval '[ -s "$O" ]'
   else
-    for _ in $(seq 20); do [ -e "$O" ] && break; sleep 0.1; done
+    e2e_log_has "holds no http or https address; not opened" || fail "case $n ($url): the refusal is not logged"
   fi
   got=$(cat "$O" 2>/dev/null)
   if [ "$expect" = "-" ]; then
@@ -45,10 +46,7 @@ while IFS='|' read -r url expect; do
   fi
   echo "case $n: $url -> ${got:-nothing}" | tr '\n' ' '; echo
 done <<'EOF2'
-https://lumora.example.org/play?from=game|https://lumora.example.org/play?from=game
 https://lumora.example.org/a;touch${IFS}x&$(id)|https://lumora.example.org/a;touch${IFS}x&$(id)
 file:///etc/passwd|-
-https://lumora.example.org/two words|-
-https://lumora.example.org/\001tab|-
 EOF2
 echo "ok"

@@ -9,12 +9,6 @@ BUILT=$2
 . "$(dirname "$0")/lib.sh"
 e2e_begin sound
 
-# Bytes that are not silence (the driver writes signed samples: silence is 0).
-loud_bytes() {
-  [ -f "$1" ] || { echo 0; return; }
-  python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(sum(1 for b in d if b))" "$1"
-}
-
 while read -r sound music expect; do
   D=$E2E/game-$sound$music
   e2e_game_folder "$D" "$BUILT" btnSound="$sound" btnMusic="$music"
@@ -35,7 +29,7 @@ while read -r sound music expect; do
   e2e_wait_menu "$D/menu-main.xml"
   kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
   bytes=$(stat -c %s "$A" 2>/dev/null || echo 0)
-  loud=$(loud_bytes "$A")
+  loud=$(e2e_loud_bytes "$A")
   echo "sound $sound, music $music: $loud of $bytes recorded bytes not silent"
   [ "$bytes" -gt 44100 ] || fail "sound $sound, music $music: less than a quarter second recorded ($bytes bytes)"
   case "$expect" in
