@@ -31,12 +31,8 @@ start_session() {
   e2e_wait_menu "$DIR/menu-main.xml"
 }
 
-keys() {  # one key at a time, as a player types them
-  for k in "$@"; do
-    xdotool key "$k"
-    sleep 0.35
-  done
-  sleep 0.3
+keys() {  # one key at a time, as a player types them (what they do is waited for after)
+  xdotool key --delay 150 "$@"
 }
 
 # Screenshots of the middle of the picture, where every menu lies; the demo pieces that
@@ -64,7 +60,7 @@ hover_buttons() {  # the pointer in and out of the main menu's buttons
   for _ in 1 2 3; do
     for y in 228 288 348 40; do
       xdotool mousemove --window "$WID" 400 $y
-      sleep 0.25
+      sleep 0.15
     done
   done
 }
@@ -73,7 +69,9 @@ start_session 1
 shot main_none
 # Sound effects off since the first frame: hovering plays nothing.
 hover_buttons
-sleep 0.5
+# Half a second more of the game's sound, for the last hover's sound to reach the recording.
+recorded_more() { [ "$(stat -c %s audio1.raw)" -ge "$1" ]; }
+e2e_wait "half a second more of recorded sound" recorded_more $(($(stat -c %s audio1.raw) + 88200))
 quiet=$(e2e_loud_bytes audio1.raw 0)
 echo "sound bytes with effects off: $quiet"
 [ "$quiet" -lt 100 ] || fail "menu sounds play with Sound effects off"
@@ -115,12 +113,10 @@ shot main_back options
 same main_first main_back || fail "Escape did not come back to the main menu with its first button lit"
 # Sound effects on: the menu sounds are heard.
 hover_buttons
-sleep 0.5
 heard() { loud=$(e2e_loud_bytes audio1.raw "$quiet_end"); [ "$loud" -gt 1000 ]; }
 e2e_wait "menu sounds after ticking Sound effects" heard
 echo "sound bytes with effects on: $loud"
 xdotool mousemove --window "$WID" 400 40
-sleep 0.3
 
 # A game by keyboard; Escape pauses, P resumes, P pauses again, End Game by keyboard.
 keys Down Return    # the first button lit is New Game
@@ -141,7 +137,7 @@ differ paused2 ended || fail "End Game by keyboard did not end the game"
 
 # High scores by keyboard: the arrows reach six different tables after a restart.
 keys Up Up Up Return   # Exit, How to Play, then High Scores (Up wraps round)
-for i in 1 2 3 4 5 6; do xdotool key Left; sleep 0.2; done
+keys Left Left Left Left Left Left
 shot table0 ended
 for i in 1 2 3 4 5; do
   keys Right
