@@ -8,7 +8,9 @@ GameProgram::GameProgram()
                   scores, midi, sprites) {}
 
 int GameProgram::Main() {
-    if (application.Create() < 0) return 0;
+    // A start that failed (said in a message box) ends with a failing exit code, so a
+    // launcher or a script sees it.
+    if (application.Create() < 0) return 1;
     return application.Run();
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "files/GamePath.h"
@@ -71,9 +72,44 @@ void CD3DApplication::DeviceFailure(const char* text) {
     MessageBox(m_windowTitle, std::string(text) + kAppExitSuffix);
 }
 
-HRESULT_T CD3DApplication::Create() {
+namespace {
+
+// SDL's drivers that draw where nobody sees: SDL falls back to them when no display answers.
+bool IsUnseenVideoDriver(const char* driver) {
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                                 std::strcmp(driver, "evdev") == 0);
+}
+
+// Starts SDL's video on a display a player can see. When SDL finds no display it takes a
+// driver that draws unseen, and the game would run on in the dark: unless that driver was
+// asked for by name (SDL_VIDEODRIVER, as the tests do), the X display is tried a few more
+// times (a busy server may refuse a connection for a moment), then the start fails.
+bool StartVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((asked != nullptr && asked[0] != '\0') || !IsUnseenVideoDriver(SDL_GetCurrentVideoDriver())) return true;
+    const char* display = SDL_getenv("DISPLAY");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (int attempt = 1; attempt <= 5 && display != nullptr && display[0] != '\0'; ++attempt) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        std::fprintf(stderr, "SDL: the display %s does not answer (try %d of 5): %s\n", display, attempt,
+                     SDL_GetError());
+        SDL_Delay(500);
+    }
+    std::fprintf(stderr, "SDL: no display to open the game's window on (DISPLAY=%s)\n",
+                 display != nullptr ? display : "");
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    return false;
+}
+
+}  // namespace
+
+HRESULT_T CD3DApplication::Create() {
+    if (!StartVideo()) {
         DeviceFailure(kAppErrNoCompatibleDevices);
         return kFail;
     }

@@ -301,12 +301,13 @@ E2E_WAIT=${E2E_WAIT:-60}
 
 e2e_wait() {  # what command...: until the command succeeds
   local what=$1 start=$SECONDS
+  E2E_WHY=""
   shift
   until "$@"; do
     if [ -n "${GAME_PID:-}" ] && [ -z "${E2E_ENDING:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
       fail "the game ended while waiting for $what"
     fi
-    [ $((SECONDS - start)) -lt "$E2E_WAIT" ] || fail "waited ${E2E_WAIT} s in vain for $what"
+    [ $((SECONDS - start)) -lt "$E2E_WAIT" ] || fail "waited ${E2E_WAIT} s in vain for $what${E2E_WHY:+ ($E2E_WHY)}"
     sleep 0.1
   done
   # Long waits are worth knowing about when a run is slow.
@@ -319,7 +320,14 @@ e2e_find_window() {  # [pid]
   local pid=${1:-${GAME_PID:-}}
   [ -n "$pid" ] || { echo "e2e_find_window: no game process" >&2; return 1; }
   WID=$(xdotool search --pid "$pid" --name '^Lumora 2008$' 2>/dev/null | head -1)
-  [ -n "$WID" ]
+  [ -n "$WID" ] && return 0
+  # What there is instead, for the message of a wait that fails.
+  local w
+  E2E_WHY="game process $pid; windows named Lumora 2008:"
+  for w in $(xdotool search --name '^Lumora 2008$' 2>/dev/null); do
+    E2E_WHY+=" $w $(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed 's/.*= //')"
+  done
+  return 1
 }
 e2e_wait_window() { e2e_wait "a window named Lumora 2008" e2e_find_window "$@"; }  # [pid]
 
