@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/PlayUrl.h"
+#include "app/ShippedMenus.h"
 #include "files/Config.h"
 #include "files/GamePath.h"
 #include "files/Ini.h"
@@ -58,6 +59,7 @@ GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, A
       sprites_(sprites),
       frame_(frame),
       sound_(sound),
+      shippedMainMenu_(ShippedMainMenu()),
       services_(std::make_unique<RulesServices>(*this)),
       scene_(std::make_unique<SceneRenderer>(std::move(meshLoader))) {}
 
@@ -65,11 +67,33 @@ GameShell::~GameShell() = default;
 
 GameServices& GameShell::Services() { return *services_; }
 
+// A main menu the player can use: read whole, with buttons to press.
+static bool UsableMainMenu(const CMenu& menu, bool loaded) {
+    return loaded && !menu.DroppedItems() && menu.ButtonCount() > 0;
+}
+
 void GameShell::LoadMenus() {
     CMenu* const order[kMenuFileCount] = {&menus_.main,       &menus_.options, &menus_.selectGame,
                              &menus_.highScores, &menus_.pause,   &menus_.inGame};
-    for (int i = 0; i < kMenuFileCount; ++i) order[i]->Load(kMenuFiles[i]);
+    bool mainLoaded = false;
+    for (int i = 0; i < kMenuFileCount; ++i) {
+        const bool loaded = order[i]->Load(kMenuFiles[i]);
+        if (order[i] == &menus_.main) mainLoaded = loaded;
+    }
     help_->Load(kHelpMenuFile);
+
+    noMainMenu_ = false;
+    if (UsableMainMenu(menus_.main, mainLoaded)) return;
+    char line[200];
+    std::snprintf(line, sizeof line, "WARNING: '%s' is not a usable main menu; the game's own copy is shown",
+                  kMenuFiles[0]);
+    WriteLog(line);
+    const std::string name = std::string(kMenuFiles[0]) + " (the game's own copy)";
+    if (UsableMainMenu(menus_.main, menus_.main.LoadText(name.c_str(), shippedMainMenu_.data(),
+                                                         shippedMainMenu_.size())))
+        return;
+    noMainMenu_ = true;
+    WriteLog("WARNING: no main menu can be shown; Escape ends the game");
 }
 
 bool GameShell::StartsWindowed() const { return !menus_.options.IsChecked("btnFullScreen"); }
@@ -78,6 +102,9 @@ bool GameShell::StartsWindowed() const { return !menus_.options.IsChecked("btnFu
 
 HRESULT_T GameShell::OneTimeSceneInit() {
     WriteLog("*** SESSION STARTED ***", LogNewFile | LogFramed);
+    // The menus load here, not before the log file is begun, so their lines are this
+    // session's.
+    LoadMenus();
     game_.random.Seed(frame_.Platform().TimeMs() * 10u);
 
     game_.gameIndex = 1;
@@ -261,6 +288,7 @@ HRESULT_T GameShell::Render() {
     frame.blocksType = options_.blocksType;
     frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
                              &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get()};
+    frame.noMainMenu = noMainMenu_;
     // The high-score screen shows the table of the game chosen there.
     if (screen_ == ScreenState::HighScores) scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
     frame.scores = &scores_;
@@ -400,6 +428,11 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
 }
 
 bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {
+    // Without a main menu, the one way on is out.
+    if (noMainMenu_ && IsKey(msg, VK_ESCAPE) && !IsRepeat(msg)) {
+        frame_.CloseWindow();
+        return true;
+    }
     const char* action = Ask(menus_.main, msg, x, y);
     if (Is(action, "procNewGame")) {
         screen_ = ScreenState::SelectGame;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "app/AppFrame.h"
 #include "app/AppSound.h"
@@ -60,11 +61,21 @@ public:
     GameShell& operator=(const GameShell&) = delete;
 
     // Loads the six menus in their order (each restores its checked states from
-    // config.ini). The program starts windowed unless "btnFullScreen" is checked.
+    // config.ini), each load with its result in the log. A main menu that cannot serve (the
+    // file unreadable or broken, more items than a menu holds, no button) is replaced by the
+    // game's own copy of the shipped one; should that fail too, the main menu screen shows
+    // one line saying Escape ends the game. OneTimeSceneInit calls it once the session's log
+    // has begun. The program starts windowed unless "btnFullScreen" is checked.
     void LoadMenus();
     bool StartsWindowed() const;
+    // No main menu could be loaded, not even the game's own copy.
+    bool NoMainMenu() const { return noMainMenu_; }
+    // The text of the main menu's fallback copy (the shipped file built into the game
+    // unless a test gives another).
+    void SetShippedMainMenu(std::string_view text) { shippedMainMenu_ = text; }
 
     // The frame's hooks, in the order the frame calls them; results negative on failure.
+    // OneTimeSceneInit starts the session's log, then loads the menus.
     HRESULT_T OneTimeSceneInit();
     HRESULT_T InitDeviceObjects();
     HRESULT_T DeleteDeviceObjects();
@@ -132,6 +143,8 @@ private:
     GameState game_;
     ScreenState screen_ = ScreenState::MainMenu;
     AppOptions options_;
+    std::string_view shippedMainMenu_;
+    bool noMainMenu_ = false;    // no main menu at all: Escape on its screen ends the game
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
     bool keyTaken_ = false;      // the message's key was taken by a menu
 

@@ -15,13 +15,17 @@ Game_Application::Game_Application(AppMenus menus, CScores& scores, CMidi& midi,
     m_clientHeight = 600;
     m_useDepthBuffer = true;
     m_showCursor = true;
-    shell_.LoadMenus();
-    m_windowed = shell_.StartsWindowed();
 }
 
 Game_Application::~Game_Application() = default;
 
-HRESULT_T Game_Application::OneTimeSceneInit() { return shell_.OneTimeSceneInit(); }
+// The menus are loaded in the shell's OneTimeSceneInit, after the log has begun; the window,
+// made after it, takes the mode the options menu holds.
+HRESULT_T Game_Application::OneTimeSceneInit() {
+    const HRESULT_T result = shell_.OneTimeSceneInit();
+    m_windowed = shell_.StartsWindowed();
+    return result;
+}
 HRESULT_T Game_Application::InitDeviceObjects() { return shell_.InitDeviceObjects(); }
 HRESULT_T Game_Application::DeleteDeviceObjects() { return shell_.DeleteDeviceObjects(); }
 HRESULT_T Game_Application::Render() { return shell_.Render(); }

@@ -19,7 +19,8 @@ class CSpriteManager;
 
 class Game_Application : public CD3DApplication, public AppFrame {
 public:
-    // Sets the frame's settings, loads the six menus and starts in the mode last chosen.
+    // Sets the frame's settings. The menus load in OneTimeSceneInit, and the window then
+    // starts in the mode last chosen.
     // The MIDI player and the sprite manager are only remembered here: they are built
     // after the application.
     Game_Application(AppMenus menus, CScores& scores, CMidi& midi, CSpriteManager& sprites);

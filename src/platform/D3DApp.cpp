@@ -13,6 +13,7 @@
 
 #include "files/GamePath.h"
 #include "platform/GlDevice.h"
+#include "platform/ImageFile.h"
 #include "platform/RendererThreads.h"
 #include "platform/SdlMessages.h"
 
@@ -153,7 +154,7 @@ bool CD3DApplication::CreateWindowAndDevice() {
         return false;
     }
     SDL_SetWindowMinimumSize(m_window, m_clientWidth / 4, m_clientHeight / 4);
-    if (SDL_Surface* icon = IMG_Load(ResolveGamePath(kIconFile).c_str())) {
+    if (SDL_Surface* icon = LoadWindowIcon(ResolveGamePath(kIconFile), kIconFile)) {
         SDL_SetWindowIcon(m_window, icon);
         SDL_FreeSurface(icon);
     }

@@ -110,4 +110,90 @@ SDL_Surface* LoadPictureFile(const std::string& path) {
     return surface;
 }
 
+namespace {
+
+// The size that fits within kMaxIconSide a side with the proportions kept, at least 1.
+void IconSize(uint32_t w, uint32_t h, uint32_t& outW, uint32_t& outH) {
+    outW = w;
+    outH = h;
+    if (w <= kMaxIconSide && h <= kMaxIconSide) return;
+    const uint64_t longest = w > h ? w : h;
+    outW = static_cast<uint32_t>((uint64_t{w} * kMaxIconSide + longest / 2) / longest);
+    outH = static_cast<uint32_t>((uint64_t{h} * kMaxIconSide + longest / 2) / longest);
+    if (outW < 1) outW = 1;
+    if (outH < 1) outH = 1;
+}
+
+// An ARGB picture made smaller by averaging: each new pixel covers a block of the source,
+// its colour weighted by alpha so transparent pixels do not darken the edges.
+SDL_Surface* ShrinkArgb(SDL_Surface* src, uint32_t dw, uint32_t dh) {
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(dw), static_cast<int>(dh), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    if (!dst) return nullptr;
+    const uint32_t sw = static_cast<uint32_t>(src->w), sh = static_cast<uint32_t>(src->h);
+    for (uint32_t y = 0; y < dh; ++y) {
+        const uint32_t y0 = static_cast<uint32_t>(uint64_t{y} * sh / dh);
+        uint32_t y1 = static_cast<uint32_t>(uint64_t{y + 1} * sh / dh);
+        if (y1 <= y0) y1 = y0 + 1;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(dst->pixels) + y * dst->pitch);
+        for (uint32_t x = 0; x < dw; ++x) {
+            const uint32_t x0 = static_cast<uint32_t>(uint64_t{x} * sw / dw);
+            uint32_t x1 = static_cast<uint32_t>(uint64_t{x + 1} * sw / dw);
+            if (x1 <= x0) x1 = x0 + 1;
+            uint64_t a = 0, r = 0, g = 0, b = 0;
+            for (uint32_t sy = y0; sy < y1; ++sy) {
+                const auto* row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const unsigned char*>(src->pixels) + sy * src->pitch);
+                for (uint32_t sx = x0; sx < x1; ++sx) {
+                    const uint32_t p = row[sx];
+                    const uint32_t pa = p >> 24;
+                    a += pa;
+                    r += uint64_t{pa} * (p >> 16 & 0xff);
+                    g += uint64_t{pa} * (p >> 8 & 0xff);
+                    b += uint64_t{pa} * (p & 0xff);
+                }
+            }
+            const uint64_t n = uint64_t{x1 - x0} * (y1 - y0);
+            uint32_t pixel = 0;
+            if (a != 0)
+                pixel = static_cast<uint32_t>((a + n / 2) / n) << 24 | static_cast<uint32_t>((r + a / 2) / a) << 16 |
+                        static_cast<uint32_t>((g + a / 2) / a) << 8 | static_cast<uint32_t>((b + a / 2) / a);
+            out[x] = pixel;
+        }
+    }
+    return dst;
+}
+
+}  // namespace
+
+SDL_Surface* LoadWindowIcon(const std::string& path, const std::string& name) {
+    char line[600];
+    SDL_Surface* picture = LoadPictureFile(path);
+    SDL_Surface* icon = nullptr;
+    uint32_t w = 0, h = 0, iw = 0, ih = 0;
+    if (picture) {
+        w = static_cast<uint32_t>(picture->w);
+        h = static_cast<uint32_t>(picture->h);
+        IconSize(w, h, iw, ih);
+        if (iw == w && ih == h) {
+            icon = picture;
+            picture = nullptr;
+        } else if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0)) {
+            icon = ShrinkArgb(argb, iw, ih);
+            SDL_FreeSurface(argb);
+        }
+        if (picture) SDL_FreeSurface(picture);
+    }
+    if (!icon)
+        std::snprintf(line, sizeof line, "Loading window icon: '%.400s' ... FAILED", name.c_str());
+    else if (iw != w || ih != h)
+        std::snprintf(line, sizeof line, "Loading window icon: '%.400s' ... OK (%u x %u pixels, scaled down to %u x %u)",
+                      name.c_str(), static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(iw),
+                      static_cast<unsigned>(ih));
+    else
+        std::snprintf(line, sizeof line, "Loading window icon: '%.400s' ... OK", name.c_str());
+    WriteLog(line);
+    return icon;
+}
+
 }  // namespace lumora

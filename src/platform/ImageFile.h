@@ -13,6 +13,9 @@ struct SDL_Surface;
 namespace lumora {
 
 constexpr uint32_t kMaxPictureSide = 4096;
+// The largest window icon the game hands to the window system: a window manager shows icons
+// far smaller, and an X server refuses an icon property of millions of pixels outright.
+constexpr uint32_t kMaxIconSide = 256;
 
 enum class PictureKind { Unknown, Targa, Bitmap, Png };
 
@@ -38,5 +41,13 @@ bool PictureSizeAllowed(const PictureHeader& header);
 // allowed one; the last is logged as "Loading image: '<path>' ... FAILED (W x H pixels, more
 // than 4096 a side)". The caller frees the surface.
 SDL_Surface* LoadPictureFile(const std::string& path);
+
+// The window icon from the picture file at path (a real path; name is how the log names it):
+// read as LoadPictureFile reads every picture, then, when a side is longer than
+// kMaxIconSide, scaled down to fit within kMaxIconSide a side with its proportions kept,
+// each new pixel the average of the pixels it covers. Logs one line: "Loading window icon:
+// '<name>' ... OK", "... OK (W x H pixels, scaled down to w x h)" or "... FAILED". Null when
+// the picture cannot be read. The caller frees the surface.
+SDL_Surface* LoadWindowIcon(const std::string& path, const std::string& name);
 
 }  // namespace lumora

@@ -18,6 +18,7 @@ namespace lumora {
 namespace {
 
 constexpr float kHudTextSize = 0.04f;
+constexpr float kNoticeTextSize = 0.03f;
 
 void DrawMenu(CMenu* menu, CSpriteManager& sprites) {
     if (menu) menu->Draw(sprites);
@@ -52,7 +53,7 @@ const char* GameName(int gameIndex) {
 }
 
 std::vector<std::string> FrameTexts() {
-    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, GetLanguageName()};
+    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, kNoMainMenuNotice, GetLanguageName()};
     for (int i = 0; i < 6; ++i) texts.push_back(GameName(i));
     return texts;
 }
@@ -120,6 +121,9 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     SceneContext c = Context(frame);
     if (ShowsDecorations(screen)) DrawMenuDecorations(c, decorations_);
     if (screen == ScreenState::MainMenu) DrawMenu(frame.menus.main, sprites);
+    if (screen == ScreenState::MainMenu && frame.noMainMenu)
+        sprites.DrawString(0.5f, 0.5f, kNoticeTextSize, kOpaqueWhite, CSpriteManager::AlignCentre,
+                           kNoMainMenuNotice);
     if (screen == ScreenState::SelectGame) DrawMenu(frame.menus.selectGame, sprites);
     if (screen == ScreenState::Help) DrawMenu(frame.menus.help, sprites);
 

@@ -57,6 +57,7 @@ struct SceneFrame {
     bool dynamicBack = false;
     int blocksType = kDefaultBlocksType;
     SceneMenus menus;
+    bool noMainMenu = false;  // no main menu could be loaded: its screen shows kNoMainMenuNotice
     const ::CScores* scores = nullptr;  // the table to show, chosen by the application
 };
 
@@ -122,9 +123,12 @@ const char* GameName(int gameIndex);
 // The banners over the glass.
 inline constexpr const char* kLevelUpBanner = "Level Up";
 inline constexpr const char* kGameOverBanner = "Game Over";
+// The one line the main menu screen shows when no main menu could be loaded at all.
+inline constexpr const char* kNoMainMenuNotice = "The main menu cannot be shown: press Escape to end the game";
 
 // Every text the frame composition draws besides the menus' own, as language keys: the
-// banners, the six games' captions and the current language's name (which its section
+// banners, the notice of a missing main menu, the six games' captions and the current
+// language's name (which its section
 // translates into the language's own name); numbers are left out.
 std::vector<std::string> FrameTexts();
 

@@ -93,6 +93,7 @@ void CMenu::Clear() {
     std::memset(sliders_, 0, sizeof sliders_);
     std::memset(edits_, 0, sizeof edits_);
     buttonCount_ = textCount_ = imageCount_ = sliderCount_ = editCount_ = 0;
+    droppedItems_ = false;
 }
 
 bool CMenu::IsChecked(const char* name) const {

@@ -5,9 +5,14 @@
 // section "OPTIONS", under their names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "system/WinMessage.h"
+
+namespace tinyxml2 {
+class XMLDocument;
+}
 
 namespace lumora {
 
@@ -86,6 +91,12 @@ public:
     // or parsed; the menu then stays empty. Restores checked states and slider values from
     // config.ini.
     bool Load(const char* fileName);
+    // The same from a menu file's text held in memory (size bytes); name stands for the file
+    // in the log.
+    bool LoadText(const char* name, const char* text, size_t size);
+    // True when the last load met more items of a kind than a menu holds (and logged it):
+    // the first ones up to the limit are in the menu, the rest were left out.
+    bool DroppedItems() const { return droppedItems_; }
 
     // True when a button of that name is checked.
     bool IsChecked(const char* name) const;
@@ -157,6 +168,7 @@ public:
 
 private:
     void Clear();
+    bool Fill(const tinyxml2::XMLDocument& doc, const char* fileName);
     const char* Press(unsigned index, MenuSounds& sounds);
     unsigned ReadingOrder(unsigned* order) const;
     void Highlight(int index);
@@ -179,6 +191,7 @@ private:
     unsigned sliderCount_;
     MenuEdit edits_[kMaxEdits];
     unsigned editCount_;
+    bool droppedItems_;
 };
 
 }  // namespace lumora

@@ -43,7 +43,7 @@ void ReadReal(const XMLElement& e, const char* attribute, float& field) {
 // and logging the warning when a further one follows.
 template <typename Item, typename Fill>
 unsigned ReadItems(const XMLElement& screen, const char* kind, Item* items, unsigned limit,
-                   const char* warning, Fill fill) {
+                   const char* warning, bool& dropped, Fill fill) {
     unsigned count = 0;
     for (const XMLElement* e = screen.FirstChildElement(kind); e != nullptr;
          e = e->NextSiblingElement(kind)) {
@@ -51,6 +51,7 @@ unsigned ReadItems(const XMLElement& screen, const char* kind, Item* items, unsi
             char line[128];
             std::snprintf(line, sizeof line, "%s%d", warning, static_cast<int>(limit));
             WriteLog(line);
+            dropped = true;
             break;
         }
         fill(*e, items[count]);
@@ -62,15 +63,23 @@ unsigned ReadItems(const XMLElement& screen, const char* kind, Item* items, unsi
 }  // namespace
 
 bool CMenu::Load(const char* fileName) {
-    Clear();
     if (fileName == nullptr) fileName = "";
-    char line[400];
-
     tinyxml2::XMLDocument doc;
-    const std::string path = ResolveGamePath(fileName);
-    const XMLElement* screen = nullptr;
-    if (doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS)
-        screen = doc.FirstChildElement("Screen");
+    doc.LoadFile(ResolveGamePath(fileName).c_str());
+    return Fill(doc, fileName);
+}
+
+bool CMenu::LoadText(const char* name, const char* text, size_t size) {
+    if (name == nullptr) name = "";
+    tinyxml2::XMLDocument doc;
+    if (text != nullptr) doc.Parse(text, size);
+    return Fill(doc, name);
+}
+
+bool CMenu::Fill(const tinyxml2::XMLDocument& doc, const char* fileName) {
+    Clear();
+    char line[400];
+    const XMLElement* screen = doc.Error() ? nullptr : doc.FirstChildElement("Screen");
     // A document without its Screen root holds no menu: reported like an unreadable file.
     if (screen == nullptr) {
         std::snprintf(line, sizeof line, "Loading XML menu:  '%s' ... FAILED", fileName);
@@ -89,7 +98,7 @@ bool CMenu::Load(const char* fileName) {
     ReadText(*screen, "buttonOverFont", buttonOverFont_);
 
     buttonCount_ = ReadItems(*screen, "Button", buttons_, kMaxButtons,
-                             "WARNING: Too many buttons in menu - ",
+                             "WARNING: Too many buttons in menu - ", droppedItems_,
                              [](const XMLElement& e, MenuButton& b) {
                                  ReadText(e, "name", b.name);
                                  ReadText(e, "radioGroup", b.radioGroup);
@@ -109,7 +118,7 @@ bool CMenu::Load(const char* fileName) {
                                  b.checked = 0;
                              });
     sliderCount_ = ReadItems(*screen, "Slider", sliders_, kMaxSliders,
-                             "WARNING: Too many sliders in menu - ",
+                             "WARNING: Too many sliders in menu - ", droppedItems_,
                              [](const XMLElement& e, MenuSlider& s) {
                                  ReadText(e, "name", s.name);
                                  ReadReal(e, "xc", s.xc);
@@ -123,7 +132,7 @@ bool CMenu::Load(const char* fileName) {
                                  s.value = 0.75f;
                              });
     editCount_ = ReadItems(*screen, "Edit", edits_, kMaxEdits,
-                           "WARNING: Too many edit boxes in menu - ",
+                           "WARNING: Too many edit boxes in menu - ", droppedItems_,
                            [](const XMLElement& e, MenuEdit& ed) {
                                ReadText(e, "name", ed.name);
                                ReadText(e, "text", ed.text);
@@ -136,7 +145,7 @@ bool CMenu::Load(const char* fileName) {
                                ReadReal(e, "maxlen", ed.maxlen);
                            });
     imageCount_ = ReadItems(*screen, "Image", images_, kMaxImages,
-                            "WARNING: Too many images in menu - ",
+                            "WARNING: Too many images in menu - ", droppedItems_,
                             [](const XMLElement& e, MenuImage& im) {
                                 ReadText(e, "stretch", im.stretch);
                                 ReadReal(e, "xc", im.xc);
@@ -146,7 +155,7 @@ bool CMenu::Load(const char* fileName) {
                                 ReadText(e, "img", im.img);
                             });
     textCount_ = ReadItems(*screen, "Text", texts_, kMaxTexts,
-                           "WARNING: Too many text strings in menu - ",
+                           "WARNING: Too many text strings in menu - ", droppedItems_,
                            [](const XMLElement& e, MenuText& t) {
                                ReadText(e, "stretch", t.stretch);
                                ReadText(e, "name", t.name);

@@ -33,6 +33,7 @@ TextureHandle CSpriteManager::GetTexture(const char* name) {
     if (name == nullptr) return 0;
     auto found = index_.find(std::string_view(name));
     if (found != index_.end()) return textures_[found->second];
+    if (!failed_.empty() && failed_.find(std::string_view(name)) != failed_.end()) return 0;
     LoadTextureFile(name);
     found = index_.find(std::string_view(name));
     return found != index_.end() ? textures_[found->second] : 0;
@@ -53,6 +54,8 @@ void CSpriteManager::LoadTextureFile(const char* name) {
     if (texture == 0) {
         std::snprintf(line, sizeof line, "Loading image: '%s' ... FAILED", name);
         WriteLog(line);
+        // Without a device nothing was tried: the file may well load once there is one.
+        if (device_ != nullptr && failed_.size() < kMaxTextures) failed_.emplace(name);
         return;
     }
     textures_[count_] = texture;
@@ -71,6 +74,7 @@ void CSpriteManager::DeleteAllTextures() {
         names_[i][0] = '\0';
     }
     index_.clear();
+    failed_.clear();
     count_ = 0;
     WriteLog("CSpriteManager::DeleteAllTextures()");
 }

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "system/PlatformServices.h"
 #include "device/RenderDevice.h"
@@ -46,9 +48,12 @@ public:
 
     // The texture loaded from the file of that name (exactly as written, compared byte for
     // byte), loading it on first request; 0 when it cannot be loaded or the registry is full.
-    // A failed load is not remembered: the next request tries (and logs) again.
+    // A file that failed to load is remembered for this device: it is tried and logged once,
+    // not again on every request (callers ask every frame, and a large broken picture costs
+    // a whole decode each time).
     TextureHandle GetTexture(const char* name);
-    // Releases every texture and empties the registry (device-object deletion).
+    // Releases every texture and empties the registry (device-object deletion); the failed
+    // files are forgotten too, so the next device tries each of them once again.
     void DeleteAllTextures();
     // Entries in use, 0..750.
     unsigned TextureCount() const { return count_; }
@@ -124,6 +129,13 @@ private:
     unsigned count_ = 0;
     // Name -> entry, over the stored names, so a request every frame costs one hash.
     std::unordered_map<std::string_view, unsigned> index_;
+    // Names whose load failed on this device, at most kMaxTextures of them (a name past
+    // that is tried again on its next request, as before).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_set<std::string, NameHash, std::equal_to<>> failed_;
 };
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/ScratchFolderTest.h"
@@ -115,4 +116,90 @@ TEST_F(ImageFileTest, PicturesLoadAtTheirSizeAndOversizedOnesAreRefusedAndLogged
     EXPECT_NE(log.find("wide.tga' ... FAILED (20000 x 16000 pixels"), std::string::npos) << log;
     EXPECT_NE(log.find("deep.bmp' ... FAILED (2 x 70000 pixels"), std::string::npos) << log;
     EXPECT_EQ(log.find("small.tga"), std::string::npos) << log;
+}
+
+namespace {
+
+// A run-length Targa of w x h pixels, 32 bits each (B, G, R, A), one run per stretch of
+// up to 128 alike pixels within a row, the rows top first; pixel(x, y) gives each colour.
+template <typename Pixel>
+std::string RleTga(unsigned w, unsigned h, Pixel pixel) {
+    std::string out = TgaHeader(w, h, 10);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w;) {
+            const uint32_t argb = pixel(x, y);
+            unsigned run = 1;
+            while (run < 128 && x + run < w && pixel(x + run, y) == argb) ++run;
+            out += static_cast<char>(0x80 | (run - 1));
+            out += {static_cast<char>(argb & 0xff), static_cast<char>(argb >> 8 & 0xff),
+                    static_cast<char>(argb >> 16 & 0xff), static_cast<char>(argb >> 24)};
+            x += run;
+        }
+    return out;
+}
+
+uint32_t PixelAt(SDL_Surface* s, int x, int y) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    const uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(argb->pixels) +
+                                                        y * argb->pitch)[x];
+    SDL_FreeSurface(argb);
+    return p;
+}
+
+}  // namespace
+
+TEST_F(ImageFileTest, WindowIconsLargerThanAnIconNeedsAreScaledDownAndOversizedOnesRefused) {
+    const auto grey = [](unsigned, unsigned) { return 0xFF808080u; };
+    struct Case {
+        const char* file;
+        std::string bytes;
+        int w, h;  // the icon handed back; 0 x 0: none
+        const char* logged;
+    } cases[] = {
+        {"one.tga", Tga(1, 1), 1, 1, "'one' ... OK<"},
+        {"edge.tga", Tga(256, 256), 256, 256, "'edge' ... OK<"},
+        {"over.tga", RleTga(257, 256, grey), 256, 255, "'over' ... OK (257 x 256 pixels, scaled down to 256 x 255)"},
+        {"rle.tga", RleTga(2100, 2100, grey), 256, 256, "'rle' ... OK (2100 x 2100 pixels, scaled down to 256 x 256)"},
+        {"strip.tga", RleTga(3000, 1, grey), 256, 1, "'strip' ... OK (3000 x 1 pixels, scaled down to 256 x 1)"},
+        {"tall.tga", RleTga(16, 4096, grey), 1, 256, "'tall' ... OK (16 x 4096 pixels, scaled down to 1 x 256)"},
+        // Declared far larger than any picture of the game: refused from the header alone.
+        {"huge.tga", TgaHeader(16000, 16000, 10) + std::string(64, '\xff'), 0, 0, "'huge' ... FAILED"},
+        {"kind.tga", TgaHeader(300, 300, 7) + std::string(64, '\x80'), 0, 0, "'kind' ... FAILED"},
+        {"missing.tga", "", 0, 0, "'missing' ... FAILED"},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty()) Put(c.file, c.bytes);
+        const std::string name = std::string(c.file).substr(0, std::strlen(c.file) - 4);
+        SDL_Surface* icon = LoadWindowIcon(PathOf(c.file), name);
+        EXPECT_EQ(icon ? icon->w : 0, c.w) << c.file;
+        EXPECT_EQ(icon ? icon->h : 0, c.h) << c.file;
+        if (icon) {
+            EXPECT_EQ(PixelAt(icon, icon->w - 1, icon->h - 1), 0xFF808080u) << c.file;
+        }
+        SDL_FreeSurface(icon);
+        const std::string log = Get("applog.htm");
+        EXPECT_NE(log.find(std::string("Loading window icon: ") + c.logged), std::string::npos) << c.file << log;
+    }
+    EXPECT_NE(Get("applog.htm").find("huge.tga' ... FAILED (16000 x 16000 pixels, more than 4096 a side)"),
+              std::string::npos);
+}
+
+// Each pixel of the smaller icon is the average of the block it covers; a transparent pixel
+// adds no colour of its own, so an edge against transparency keeps its colour.
+TEST_F(ImageFileTest, ScaledIconAveragesTheBlocksItCovers) {
+    Put("icon.tga", RleTga(1024, 512, [](unsigned x, unsigned y) {
+            if (y < 256) return x < 512 ? 0xFFFF0000u : 0xFF0000FFu;  // red | blue
+            return x % 2 ? 0x00000000u : 0xFFFFFFFFu;                  // white and transparent in turn
+        }));
+    SDL_Surface* icon = LoadWindowIcon(PathOf("icon.tga"), "icon");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->w, 256);
+    ASSERT_EQ(icon->h, 128);
+    EXPECT_EQ(PixelAt(icon, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(icon, 127, 63), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(icon, 128, 0), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(icon, 255, 63), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(icon, 10, 64), 0x80FFFFFFu);
+    EXPECT_EQ(PixelAt(icon, 255, 127), 0x80FFFFFFu);
+    SDL_FreeSurface(icon);
 }

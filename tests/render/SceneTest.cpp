@@ -370,3 +370,29 @@ TEST(Render, DrawnGameProgressesLikeTheHeadlessOne) {
         EXPECT_GT(expected.back().score, 0);
     }
 }
+
+namespace {
+
+// The main menu screen names the way out when there is no main menu, and only then.
+TEST(Render, MainMenuScreenShowsTheWayOutOnlyWithoutAMainMenu) {
+    for (const bool noMainMenu : {false, true}) {
+        SceneRig rig;
+        SceneFrame frame = rig.Frame(ScreenState::MainMenu);
+        frame.noMainMenu = noMainMenu;
+        rig.scene.Render(frame);
+        std::string shown;
+        for (const Drawn& d : rig.Drawings())
+            if (d.what.rfind("text:", 0) == 0) {
+                shown += (shown.empty() ? "" : " ") + d.what.substr(5);
+                EXPECT_NEAR(d.y, 0.5f, 0.02f);
+            }
+        EXPECT_EQ(shown, noMainMenu ? "The main menu cannot be shown: press Escape to end the game" : "");
+        // The same frame on another screen says nothing of it.
+        rig.device.ClearLog();
+        frame.screen = ScreenState::Options;
+        rig.scene.Render(frame);
+        EXPECT_EQ(rig.Texts(), std::vector<std::string>{"3"}) << noMainMenu;
+    }
+}
+
+}  // namespace

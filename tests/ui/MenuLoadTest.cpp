@@ -1,6 +1,7 @@
 // Reading menu files: items and their limits, attributes, bad files, restored option states.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -43,6 +44,7 @@ TEST_P(MenuLimitTest, FullKindLoadsQuietlyAndOneMoreIsRefused) {
         CMenu menu;
         ASSERT_TRUE(menu.Load("menu.xml"));
         EXPECT_EQ(c.count(menu), c.limit) << c.element << " + " << extra;
+        if (extra > 0) EXPECT_TRUE(menu.DroppedItems()) << c.element << " + " << extra;
         std::vector<std::string> expected;
         if (extra > 0) expected.push_back(c.warning + std::to_string(c.limit));
         expected.push_back(kOkLine);
@@ -92,18 +94,51 @@ TEST(MenuLoad, InterleavedKindsKeepTheirOwnDocumentOrder) {
 }
 
 TEST(MenuLoad, BadFilesLeaveAnEmptyMenu) {
+    const std::string deep = "<Screen>" + Repeat("<Group>", 100000) + "<Button name=\"b\"/>" +
+                             Repeat("</Group>", 100000) + "</Screen>";
     const char* contents[] = {nullptr, "", "this is <not xml", "<Menu><Button name=\"b\"/></Menu>",
-                              "<Screen><Button></Screen>"};
+                              "<Screen><Button></Screen>", deep.c_str()};
     for (const char* content : contents) {
+        const std::string what = content ? std::string(content).substr(0, 40) : "(no file)";
         UiGameFolder folder;
         if (content) folder.Write("menu.xml", content);
         CMenu menu;
-        EXPECT_FALSE(menu.Load("menu.xml")) << (content ? content : "(no file)");
+        EXPECT_FALSE(menu.Load("menu.xml")) << what;
         EXPECT_EQ(menu.ButtonCount() + menu.TextCount() + menu.ImageCount() + menu.SliderCount() +
                       menu.EditCount(),
                   0u);
-        EXPECT_EQ(folder.TakeLog(), std::vector<std::string>{kFailedLine});
+        EXPECT_EQ(folder.TakeLog(), std::vector<std::string>{kFailedLine}) << what;
+        // The same text held in memory reads the same, under the name it is given.
+        if (!content) continue;
+        EXPECT_FALSE(menu.LoadText("copy", content, std::strlen(content))) << what;
+        EXPECT_EQ(menu.ButtonCount(), 0u);
+        EXPECT_EQ(folder.TakeLog(), std::vector<std::string>{"Loading XML menu:  'copy' ... FAILED"}) << what;
     }
+}
+
+// A menu read from memory is read as from its file: items, limits, stored option states.
+TEST(MenuLoad, TextInMemoryLoadsAsItsFileWould) {
+    UiGameFolder folder;
+    folder.Write("config.ini", "[OPTIONS]\nbtnMusic=1\n");
+    const std::string text = "<Screen bgImage=\"bg.png\"><Button name=\"btnMusic\" outImgChecked=\"c.png\"/>" +
+                             Repeat("<Button/>", 30) + "<Text name=\"t\"/></Screen>";
+    CMenu menu;
+    // Only the size given counts: one byte short, the document is not closed.
+    EXPECT_FALSE(menu.LoadText("cut", text.data(), text.size() - 1));
+    folder.TakeLog();
+    ASSERT_TRUE(menu.LoadText("inside", text.data(), text.size()));
+    EXPECT_STREQ(menu.BgImage(), "bg.png");
+    EXPECT_EQ(menu.ButtonCount(), 30u);
+    EXPECT_EQ(menu.TextCount(), 1u);
+    EXPECT_TRUE(menu.IsChecked("btnMusic"));
+    EXPECT_TRUE(menu.DroppedItems());
+    EXPECT_EQ(folder.TakeLog(), (std::vector<std::string>{"WARNING: Too many buttons in menu - 30",
+                                                          "Loading XML menu:  'inside' ... OK"}));
+    // A later load that fits leaves nothing of the earlier one.
+    ASSERT_TRUE(menu.LoadText("small", "<Screen><Button/></Screen>", 26));
+    EXPECT_EQ(menu.ButtonCount(), 1u);
+    EXPECT_FALSE(menu.DroppedItems());
+    EXPECT_STREQ(menu.BgImage(), "");
 }
 
 TEST(MenuLoad, AttributesAreCutToTheirFieldsAndRealsParsedLeniently) {

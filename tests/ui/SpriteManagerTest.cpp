@@ -151,18 +151,40 @@ TEST(TextureRegistry, LoadsOnceByExactNameAndLogs) {
                                         "Loading image: 'Graphics\\PIC.png' ... OK (2 loaded) (32 bit)"}));
 }
 
-TEST(TextureRegistry, MissingFileIsRetriedAndLoggedEveryTime) {
+TEST(TextureRegistry, FailedFileIsTriedAndLoggedOncePerDevice) {
     UiScene scene;
-    scene.device.FailTexturePath("nothere.png");
-    EXPECT_EQ(scene.sprites.GetTexture("nothere.png"), 0u);
-    EXPECT_EQ(scene.sprites.GetTexture("nothere.png"), 0u);
-    EXPECT_EQ(scene.device.Loads("nothere.png"), 2);
+    scene.device.FailTexturePath("broken.png");
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(scene.sprites.GetTexture("broken.png"), 0u);
+    EXPECT_EQ(scene.device.Loads("broken.png"), 1);
     EXPECT_EQ(scene.sprites.TextureCount(), 0u);
-    // Logged each time: the second failure, within the same second, as a count.
     FlushLogRepeats();
     EXPECT_EQ(scene.folder.TakeLog(),
-              (std::vector<std::string>{"Loading image: 'nothere.png' ... FAILED",
-                                        "Loading image: 'nothere.png' ... FAILED (repeated 1 more times)"}));
+              (std::vector<std::string>{"Loading image: 'broken.png' ... FAILED"}));
+
+    // A rebuilt device tries once more: here the same fault again, then a device that reads it.
+    scene.sprites.DeleteAllTextures();
+    EXPECT_EQ(scene.sprites.GetTexture("broken.png"), 0u);
+    EXPECT_EQ(scene.sprites.GetTexture("broken.png"), 0u);
+    EXPECT_EQ(scene.device.Loads("broken.png"), 2);
+    FlushLogRepeats();
+    EXPECT_EQ(scene.folder.TakeLog(),
+              (std::vector<std::string>{"CSpriteManager::DeleteAllTextures()",
+                                        "Loading image: 'broken.png' ... FAILED"}));
+    scene.sprites.DeleteAllTextures();
+    FakeDevice rebuilt;
+    scene.sprites.Initialize(&scene.platform, &rebuilt);
+    EXPECT_NE(scene.sprites.GetTexture("broken.png"), 0u);
+    EXPECT_EQ(rebuilt.Loads("broken.png"), 1);
+}
+
+TEST(TextureRegistry, RequestBeforeAnyDeviceIsNotHeldAgainstTheFile) {
+    UiGameFolder folder;
+    lumoratest::ScriptedPlatform platform;
+    FakeDevice device;
+    CSpriteManager sprites;
+    EXPECT_EQ(sprites.GetTexture(kPic), 0u);
+    sprites.Initialize(&platform, &device);
+    EXPECT_NE(sprites.GetTexture(kPic), 0u);
 }
 
 TEST(TextureRegistry, OverflowRefusesTheNextFileAndKeepsTheFirst) {
