@@ -188,9 +188,9 @@ public:
         soundFont = path;
         return true;
     }
-    lumora::SoundHandle LoadMusic(const std::string& path) override {
+    lumora::SoundHandle LoadMusic(const std::string& path, std::vector<uint8_t> bytes) override {
         calls.push_back("loadmusic " + path);
-        if (!std::filesystem::exists(path)) return 0;
+        if (bytes.empty()) return 0;
         lumora::SoundHandle h = next_++;
         sounds[h] = Sound{path, {}, {}};
         return h;
