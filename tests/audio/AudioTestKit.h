@@ -192,7 +192,7 @@ public:
         calls.push_back("loadmusic " + path);
         if (bytes.empty()) return 0;
         lumora::SoundHandle h = next_++;
-        sounds[h] = Sound{path, {}, {}};
+        sounds[h] = Sound{path, {}, std::move(bytes)};
         return h;
     }
     bool PlayMusic(lumora::SoundHandle tune, int timesInAll) override {
