@@ -369,8 +369,9 @@ bool SdlAudioBackend::SetSoundFont(const std::string& path) {
         // for a setting that names no soundfont at all.
         if (id == FLUID_FAILED) {
             const bool fallBack = path != kDefaultSoundFont && fluid_is_soundfont(kDefaultSoundFont);
-            Messages().Add("WARNING: SoundFont '", (path + (fallBack ? "' cannot be read; the installed one is read instead"
-                                                                   : "' cannot be read; the music stays silent")).c_str());
+            const std::string line = "WARNING: SoundFont '" + path + "' cannot be read; " +
+                                     (fallBack ? "the installed one is read instead" : "the music stays silent");
+            Messages().Add("", line.c_str());
             if (fallBack) id = fluid_synth_sfload(synth, kDefaultSoundFont, 1);
         }
         std::lock_guard<std::mutex> lock(musicLock_);
