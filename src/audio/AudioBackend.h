@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -75,9 +76,10 @@ public:
     // The General MIDI soundfont tunes are played with; false when the file is missing or
     // is no soundfont. It may be read in the background (see IsMusicWaiting).
     virtual bool SetSoundFont(const std::string& path) = 0;
-    // Takes a tune file (standard MIDI file) into memory. 0 when it cannot be read. What
-    // plays it may be made only when it is about to play.
-    virtual SoundHandle LoadMusic(const std::string& path) = 0;
+    // Takes a tune (the bytes of a standard MIDI file, read from path and checked) into
+    // memory. 0 when it cannot be kept. What plays it may be made only when it is about to
+    // play.
+    virtual SoundHandle LoadMusic(const std::string& path, std::vector<uint8_t> bytes) = 0;
     // Plays the tune timesInAll times one after another (0 and 1 both once, -1 for ever),
     // replacing any tune that plays. False when it cannot be played.
     virtual bool PlayMusic(SoundHandle tune, int timesInAll) = 0;

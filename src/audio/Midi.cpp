@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "audio/MidiFile.h"
@@ -10,6 +12,7 @@
 
 #include "files/Config.h"
 #include "files/GamePath.h"
+#include "files/Log.h"
 
 namespace lumora {
 
@@ -25,10 +28,14 @@ bool CMidi::InitMidi(MusicBackend& backend) {
     // A soundfont named in the settings comes first; the installed one is the fallback.
     char setting[255];
     bool haveFont = false;
-    if (ReadConfigString("OPTIONS", "SoundFont", setting)) {
+    if (ReadConfigString("OPTIONS", "SoundFont", setting) && setting[0] != '\0') {
         std::string path = setting;
         if (!std::filesystem::path(path).is_absolute()) path = ResolveGamePath(path);
         haveFont = backend.SetSoundFont(path);
+        if (!haveFont)
+            WriteLog(("WARNING: SoundFont '" + std::string(setting) +
+                      "' is no soundfont that can be read; the installed one is tried instead")
+                         .c_str());
     }
     if (!haveFont) haveFont = backend.SetSoundFont(kDefaultSoundFont);
     if (!haveFont) {
@@ -43,15 +50,33 @@ bool CMidi::InitMidi(MusicBackend& backend) {
 bool CMidi::AddTune(const char* file) {
     if (!ready_ || file == nullptr || tunes_.size() >= kMaxTunes) return false;
     const std::string path = ResolveGamePath(file);
-    // The tune's length comes from its own data: tempo map and end-of-track.
-    std::vector<uint8_t> bytes;
-    double seconds = 0;
-    if (!ReadSoundBytes(path, bytes) || !MidiLengthSeconds(bytes.data(), bytes.size(), seconds))
-        return false;
-    SoundHandle tune = backend_->LoadMusic(path);
-    if (tune == 0) return false;
-    tunes_.push_back(MidiTune{file, tune, seconds});
-    return true;
+    // One read: the tune's length and what it asks of the synthesizer come from the same
+    // bytes the back end keeps.
+    std::string why;
+    try {
+        std::vector<uint8_t> bytes;
+        uint64_t fileSize = 0;
+        const SoundFileRead read = ReadSoundFile(path, kMaxTuneFileBytes, bytes, fileSize);
+        MidiTuneInfo info;
+        const MidiVerdict verdict =
+            read == SoundFileRead::Read ? ReadMidiTune(bytes.data(), bytes.size(), info) : MidiVerdict::Playable;
+        if (read == SoundFileRead::Unreadable) {
+            why = "cannot be read";
+        } else if (read == SoundFileRead::TooLarge) {
+            why = std::to_string(fileSize) + " bytes, more than " + std::to_string(kMaxTuneFileBytes);
+        } else if (verdict != MidiVerdict::Playable) {
+            why = DescribeMidiVerdict(verdict, info);
+        } else if (SoundHandle tune = backend_->LoadMusic(path, std::move(bytes)); tune != 0) {
+            tunes_.push_back(MidiTune{file, tune, info.seconds});
+            return true;
+        } else {
+            why = "not taken by the synthesizer";
+        }
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    }
+    WriteLog(("Loading tune: '" + std::string(file) + "' ... FAILED (" + why + ")").c_str());
+    return false;
 }
 
 bool CMidi::PlayTune(const char* name, int repeatCount) {

@@ -1,9 +1,12 @@
 #include "audio/WaveFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <new>
 
 namespace lumora {
 
@@ -122,25 +125,63 @@ bool RepackWave(const uint8_t* bytes, std::size_t size, std::vector<uint8_t>& ou
     return true;
 }
 
-bool ReadSoundBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+SoundFileRead ReadSoundFile(const std::string& path, std::size_t maxBytes,
+                            std::vector<uint8_t>& bytes, uint64_t& fileSize) {
     bytes.clear();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        bytes.clear();
-        return false;
+    fileSize = 0;
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return SoundFileRead::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        ::close(fd);
+        return SoundFileRead::Unreadable;
     }
-    return true;
+    fileSize = static_cast<uint64_t>(st.st_size);
+    if (fileSize > maxBytes) {
+        ::close(fd);
+        return SoundFileRead::TooLarge;
+    }
+    try {
+        bytes.resize(static_cast<std::size_t>(fileSize));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        bytes = {};
+        return SoundFileRead::Unreadable;
+    }
+    // At most the size found: a file that grows meanwhile is read as it was.
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            bytes = {};
+            return SoundFileRead::Unreadable;
+        }
+        if (n == 0) break;  // it shrank
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return SoundFileRead::Read;
+}
+
+bool ReadSoundBytes(const std::string& path, std::vector<uint8_t>& bytes, std::size_t maxBytes) {
+    uint64_t size = 0;
+    return ReadSoundFile(path, maxBytes, bytes, size) == SoundFileRead::Read;
 }
 
 bool ReadWaveFile(const std::string& path, WaveClip& clip) {
     clip = WaveClip{};
     std::vector<uint8_t> bytes;
     if (!ReadSoundBytes(path, bytes)) return false;
-    return ParseWave(bytes.data(), bytes.size(), clip);
+    try {
+        return ParseWave(bytes.data(), bytes.size(), clip);
+    } catch (const std::bad_alloc&) {
+        clip = WaveClip{};
+        return false;
+    }
 }
 
 bool IsPlayablePcm(const WaveFormat& format) {

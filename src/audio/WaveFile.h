@@ -31,12 +31,30 @@ bool ParseWave(const uint8_t* bytes, std::size_t size, WaveClip& clip);
 // trusting a single size of the original. False (out empty) when ParseWave refuses them.
 bool RepackWave(const uint8_t* bytes, std::size_t size, std::vector<uint8_t>& out);
 
-// Reads a whole sound file at a real path into memory; the file is closed again whatever
-// happens. False when it is no regular file or cannot be read.
-bool ReadSoundBytes(const std::string& path, std::vector<uint8_t>& bytes);
+// The largest sound files read: far above what the game ships (its tunes are under 25 KB,
+// its sounds under 200 KB), and small enough that reading one cannot exhaust the memory.
+constexpr std::size_t kMaxTuneFileBytes = 4u << 20;
+constexpr std::size_t kMaxSoundFileBytes = 16u << 20;
 
-// Reads the WAV file at a real path (not a game name). False when it cannot be read or
-// is no valid WAV.
+enum class SoundFileRead {
+    Read,
+    Unreadable,  // missing, no regular file (a directory, a pipe, a device), a read error
+    TooLarge,    // more than the bound, found from the file's size before reading
+};
+
+// Reads a whole sound file at a real path into memory, at most maxBytes of it, with one
+// read; the file is closed again whatever happens, and a pipe or device is never waited
+// on. fileSize receives the file's size when it is a regular file. bytes is empty unless
+// the file was read.
+SoundFileRead ReadSoundFile(const std::string& path, std::size_t maxBytes,
+                            std::vector<uint8_t>& bytes, uint64_t& fileSize);
+
+// The same, true when read.
+bool ReadSoundBytes(const std::string& path, std::vector<uint8_t>& bytes,
+                    std::size_t maxBytes = kMaxSoundFileBytes);
+
+// Reads the WAV file at a real path (not a game name). False when it cannot be read, is
+// larger than kMaxSoundFileBytes or is no valid WAV.
 bool ReadWaveFile(const std::string& path, WaveClip& clip);
 
 // True when the format is plain integer PCM the mixer can play: tag 1, one or two

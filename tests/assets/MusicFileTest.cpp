@@ -6,6 +6,7 @@
 #include <set>
 
 #include "AssetTestKit.h"
+#include "audio/MidiFile.h"
 
 using namespace lumoratest;
 
@@ -103,6 +104,21 @@ TEST(Tunes, AreCompleteMidiFilesOfOneToTwoMinutes) {
     }
     EXPECT_EQ(leads.size(), 5u) << "each tune has its own lead instrument";
     EXPECT_EQ(tempi.size(), 5u) << "each tune has its own tempo";
+}
+
+// The synthesizer holds 200,000 events, 256 events within 10 ms and 128 notes at once;
+// the game's tunes keep to a quarter of each, so the player's refusal never meets them.
+TEST(Tunes, AskTheSynthesizerForAQuarterOfWhatItHolds) {
+    for (const char* f : lumora::kTuneFiles) {
+        const std::vector<uint8_t> bytes = ReadBytes(PathOf(f));
+        lumora::MidiTuneInfo info;
+        EXPECT_EQ(lumora::ReadMidiTune(bytes.data(), bytes.size(), info), lumora::MidiVerdict::Playable) << f;
+        EXPECT_LE(info.events, 50000u) << f;
+        EXPECT_LE(info.eventsAtOnce, 64u) << f;
+        EXPECT_LE(info.notesAtOnce, 32u) << f;
+        EXPECT_GT(info.notesAtOnce, 1u) << f << ": the reader found no chords";
+        EXPECT_LE(bytes.size(), std::size_t{1} << 20) << f << ": a quarter of the 4 MB a tune may have";
+    }
 }
 
 }  // namespace

@@ -188,11 +188,11 @@ public:
         soundFont = path;
         return true;
     }
-    lumora::SoundHandle LoadMusic(const std::string& path) override {
+    lumora::SoundHandle LoadMusic(const std::string& path, std::vector<uint8_t> bytes) override {
         calls.push_back("loadmusic " + path);
-        if (!std::filesystem::exists(path)) return 0;
+        if (bytes.empty()) return 0;
         lumora::SoundHandle h = next_++;
-        sounds[h] = Sound{path, {}, {}};
+        sounds[h] = Sound{path, {}, std::move(bytes)};
         return h;
     }
     bool PlayMusic(lumora::SoundHandle tune, int timesInAll) override {

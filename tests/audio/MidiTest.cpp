@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "AudioTestKit.h"
@@ -210,4 +211,63 @@ TEST_F(MidiTest, CloseFreesEveryTuneAndTheDevice) {
     EXPECT_EQ(audio_.holds, 0);
     EXPECT_EQ(midi_.TuneCount(), 0u);
     EXPECT_FALSE(midi_.AddTune(kTuneFiles[0]));
+}
+
+// Every tune that is not added says why in the log; an added tune reaches the back end as
+// the bytes read for the check, so the file is read once.
+TEST_F(MidiTest, ARefusedTuneIsLoggedWithItsReason) {
+    ASSERT_TRUE(midi_.InitMidi(audio_));
+    const std::string good = OneNoteMidi();
+    std::string dense = good.substr(0, 14) + "MTrk";
+    {
+        std::string events;
+        for (int i = 0; i < 300; ++i) events += std::string("\x00\x90", 2) + static_cast<char>(i % 128) + '\x64';
+        events += std::string("\x00\xFF\x2F\x00", 4);
+        for (int shift : {24, 16, 8, 0}) dense.push_back(static_cast<char>(events.size() >> shift));
+        dense += events;
+    }
+    // A good tune, then an unknown chunk said to hold 1 GB: 4 KB on disk.
+    const uint64_t sparseSize = good.size() + 8 + (uint64_t{1} << 30);
+    const struct {
+        const char* what;
+        std::string bytes;  // "" for no file
+        std::string reason;
+    } cases[] = {
+        {"garbage", "MIDI? No, a shopping list.", "no standard MIDI file"},
+        {"truncated", good.substr(0, good.size() - 3), "truncated"},
+        {"zero tracks", good.substr(0, 10) + std::string(2, '\0') + good.substr(12, 2), "no track"},
+        {"300 notes at one tick", dense, "300 events within 10 ms, more than 256"},
+        {"a 1 GB chunk", good + "XHUG" + std::string("\x40\x00\x00\x00", 4),
+         std::to_string(sparseSize) + " bytes, more than 4194304"},
+        {"missing", "", "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = SlashedGamePath(kTuneFiles[0]);
+        std::filesystem::remove(PathOf(file));
+        if (!c.bytes.empty()) Put(file, c.bytes);
+        if (std::string(c.what) == "a 1 GB chunk") std::filesystem::resize_file(PathOf(file), sparseSize);
+        audio_.calls.clear();
+        EXPECT_FALSE(midi_.AddTune(kTuneFiles[0])) << c.what;
+        EXPECT_TRUE(audio_.CallsStarting("loadmusic").empty()) << c.what;
+        const std::string line = std::string("Loading tune: '") + kTuneFiles[0] + "' ... FAILED (" + c.reason + ")";
+        EXPECT_EQ(LogCount(line), 1) << c.what << ": " << Get("applog.htm");
+    }
+    EXPECT_EQ(midi_.TuneCount(), 0u);
+
+    Put(SlashedGamePath(kTuneFiles[1]), good);
+    ASSERT_TRUE(midi_.AddTune(kTuneFiles[1]));
+    ASSERT_EQ(audio_.sounds.size(), 1u);
+    EXPECT_EQ(audio_.sounds.begin()->second.data, std::vector<uint8_t>(good.begin(), good.end()));
+    EXPECT_EQ(LogCount(std::string("Loading tune: '") + kTuneFiles[1]), 0);
+}
+
+// A SoundFont= that names no readable soundfont is logged, and the installed one plays.
+TEST_F(MidiTest, ARefusedSoundFontSettingIsLogged) {
+    audio_.fontsAvailable = {kDefaultSoundFont};
+    Put("config.ini", "[OPTIONS]\nSoundFont=fonts\\broken.sf2\n");
+    ASSERT_TRUE(midi_.InitMidi(audio_));
+    EXPECT_EQ(audio_.soundFont, kDefaultSoundFont);
+    EXPECT_EQ(LogCount("WARNING: SoundFont 'fonts\\broken.sf2' is no soundfont that can be read; the installed "
+                       "one is tried instead"),
+              1);
 }

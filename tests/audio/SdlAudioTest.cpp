@@ -495,14 +495,18 @@ TEST_F(SdlAudioTest, ShutdownWhileTheSoundfontIsReadIsClean) {
 // be read: the tune waits for it, then the installed soundfont plays it.
 TEST_F(SdlAudioTest, ASoundfontThatCannotBeReadFallsBackToTheInstalledOne) {
     Put("Sound/music_1.mid", OneNoteMidi(64, 96));
-    struct Case { const char* what; std::string file; } cases[] = {
-        {"not a soundfont", "just some text, no RIFF"},
-        {"header only", std::string("RIFF\x04\x00\x00\x00sfbk", 12)},
+    struct Case { const char* what; std::string file; std::string logged; bool synthSays; } cases[] = {
+        {"not a soundfont", "just some text, no RIFF",
+         "WARNING: SoundFont 'bad.sf2' is no soundfont that can be read; the installed one is tried instead", false},
+        {"header only", std::string("RIFF\x04\x00\x00\x00sfbk", 12),
+         "WARNING: SoundFont '" + PathOf("bad.sf2") + "' cannot be read; the installed one is read instead", true},
     };
     for (const Case& c : cases) {
         Put("bad.sf2", c.file);
         Put("config.ini", "[OPTIONS]\nSoundFont=bad.sf2\n");
+        Put("applog.htm", "");
         RecordTo("bad.raw");
+        testing::internal::CaptureStderr();
         SdlAudioBackend audio;
         CMidi midi;
         ASSERT_TRUE(midi.InitMidi(audio)) << c.what;
@@ -516,5 +520,48 @@ TEST_F(SdlAudioTest, ASoundfontThatCannotBeReadFallsBackToTheInstalledOne) {
         midi.CloseMidi();
         EXPECT_GT(LoudSamples("bad.raw"), 1000) << c.what;
         EXPECT_EQ(audio.DeviceHolds(), 0);
+        // The refusal is in the log, and so is what the synthesizer said, which does not go
+        // to standard error.
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.find("fluidsynth"), std::string::npos) << c.what << ": " << errors;
+        EXPECT_EQ(LogCount(c.logged), 1) << c.what << ": " << Get("applog.htm");
+        if (c.synthSays) {
+            EXPECT_GE(LogCount("WARNING: music synthesizer: "), 1) << c.what << ": " << Get("applog.htm");
+        }
     }
+}
+
+// The game asks every frame whether music plays. The answer never waits for the
+// synthesizer: here the mixer's thread is held inside the rendering of a block, with the
+// rendering lock, until the question has been answered (or for 30 s, which fails the test).
+TEST_F(SdlAudioTest, WhetherMusicPlaysIsAnsweredWhileABlockIsRendered) {
+    Put("Sound/music_1.mid", OneNoteMidi(64, 960));  // five seconds
+    RecordTo("gate.raw");
+    SdlAudioBackend audio;
+    CMidi midi;
+    ASSERT_TRUE(midi.InitMidi(audio));
+    ASSERT_TRUE(midi.AddTune("Sound\\music_1.mid"));
+    std::promise<void> entered, answered, left;
+    std::future<void> enteredSeen = entered.get_future(), leftSeen = left.get_future();
+    std::shared_future<void> answeredSeen = answered.get_future().share();
+    std::atomic<bool> armed{true}, answeredInTime{false};
+    audio.SetRenderGate([&] {
+        if (!armed.exchange(false)) return;
+        entered.set_value();
+        answeredInTime = answeredSeen.wait_for(30s) == std::future_status::ready;
+        left.set_value();
+    });
+    ASSERT_TRUE(midi.PlayTune("Sound\\music_1.mid", 0));
+    ASSERT_EQ(enteredSeen.wait_for(30s), std::future_status::ready) << "no block was rendered";
+    const bool playing = audio.IsMusicPlaying(), waiting = audio.IsMusicWaiting();
+    const bool tunePlaying = midi.IsMusicPlaying();
+    answered.set_value();
+    ASSERT_EQ(leftSeen.wait_for(60s), std::future_status::ready);
+    EXPECT_TRUE(answeredInTime) << "the question waited for the rendering";
+    EXPECT_TRUE(playing);
+    EXPECT_TRUE(tunePlaying);
+    EXPECT_FALSE(waiting);
+    midi.StopMusic();
+    EXPECT_FALSE(audio.IsMusicPlaying());
+    midi.CloseMidi();
 }

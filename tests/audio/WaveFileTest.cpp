@@ -1,6 +1,9 @@
 #include "audio/WaveFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "AudioTestKit.h"
 
@@ -158,5 +161,56 @@ TEST(WaveFile, PlayablePcmFormats) {
         f.blockAlign = static_cast<uint16_t>(c.channels * c.bits / 8 + c.blockDelta);
         EXPECT_EQ(IsPlayablePcm(f), c.playable)
             << c.tag << " " << c.channels << " " << c.rate << " " << c.bits;
+    }
+}
+
+namespace {
+
+class SoundFileBounds : public GameFolderTest {
+protected:
+    // A WAV of size bytes in all: a 16-bit mono format, then a data chunk of zeros that
+    // takes no disk space (a sparse file).
+    void PutLongWave(const std::string& name, uint64_t size) {
+        std::string head = "RIFF";
+        Put32(head, static_cast<uint32_t>(size - 8));
+        head += "WAVE" + Chunk("fmt ", FmtBody(1, 1, 22050, 16, false)) + "data";
+        Put32(head, static_cast<uint32_t>(size - head.size() - 4));
+        Put(name, head);
+        std::filesystem::resize_file(PathOf(name), size);
+    }
+};
+
+}  // namespace
+
+// A sound is at most 16 MB; a larger one is refused from its size before anything of it is
+// read, and whatever is no regular file is refused without waiting on it.
+TEST_F(SoundFileBounds, TakesUpTo16MegabytesAndRefusesMoreFromTheSizeAlone) {
+    constexpr uint64_t kBound = 16u << 20;
+    PutLongWave("full.wav", kBound);
+    PutLongWave("over.wav", kBound + 1);
+    PutLongWave("huge.wav", uint64_t{512} << 20);
+    std::filesystem::create_directory(PathOf("folder.wav"));
+    ASSERT_EQ(mkfifo(PathOf("pipe.wav").c_str(), 0600), 0);
+    const struct {
+        const char* file;
+        lumora::SoundFileRead read;
+        uint64_t size;
+    } cases[] = {
+        {"full.wav", lumora::SoundFileRead::Read, kBound},
+        {"over.wav", lumora::SoundFileRead::TooLarge, kBound + 1},
+        {"huge.wav", lumora::SoundFileRead::TooLarge, uint64_t{512} << 20},
+        {"folder.wav", lumora::SoundFileRead::Unreadable, 0},
+        {"pipe.wav", lumora::SoundFileRead::Unreadable, 0},
+        {"missing.wav", lumora::SoundFileRead::Unreadable, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        uint64_t size = 1;
+        EXPECT_EQ(ReadSoundFile(PathOf(c.file), kMaxSoundFileBytes, bytes, size), c.read) << c.file;
+        EXPECT_EQ(size, c.size) << c.file;
+        EXPECT_EQ(bytes.size(), c.read == lumora::SoundFileRead::Read ? c.size : 0) << c.file;
+        WaveClip clip;
+        EXPECT_EQ(ReadWaveFile(PathOf(c.file), clip), c.read == lumora::SoundFileRead::Read) << c.file;
+        EXPECT_EQ(clip.dataSize, c.read == lumora::SoundFileRead::Read ? kBound - 44 : 0) << c.file;
     }
 }

@@ -9,10 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "audio/Midi.h"
 #include "audio/WaveFile.h"
+#include "files/Log.h"
 
 namespace lumora {
 
@@ -23,6 +26,65 @@ constexpr int kFirstSampleChannel = SdlAudioBackend::kEffectChannels;
 // A 0..100 volume on the mixer's 0..128 scale.
 int MixerVolume(int volume) {
     return (std::clamp(volume, 0, 100) * MIX_MAX_VOLUME + 50) / 100;
+}
+
+// FluidSynth's messages, from whichever thread it writes them on (the mixer's, the loading
+// thread), wait here until the main thread writes them to the game's log, where identical
+// lines fold. At most kMaxWaiting wait; more are counted and said to be left out.
+class SynthMessages {
+public:
+    static constexpr std::size_t kMaxWaiting = 64;
+
+    void Add(const char* prefix, const char* message) {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (lines_.size() >= kMaxWaiting) {
+            ++leftOut_;
+            return;
+        }
+        try {
+            lines_.push_back(std::string(prefix) + (message != nullptr ? message : ""));
+        } catch (const std::bad_alloc&) {
+            ++leftOut_;
+        }
+    }
+    void WriteToLog() {
+        std::vector<std::string> lines;
+        unsigned long leftOut = 0;
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            if (lines_.empty() && leftOut_ == 0) return;
+            lines.swap(lines_);
+            leftOut = leftOut_;
+            leftOut_ = 0;
+        }
+        for (const std::string& line : lines) WriteLog(line.c_str());
+        if (leftOut > 0)
+            WriteLog("WARNING: music synthesizer: more messages than the log takes; the rest were left out");
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> lines_;
+    unsigned long leftOut_ = 0;
+};
+
+SynthMessages& Messages() {
+    static SynthMessages messages;
+    return messages;
+}
+
+void LogFluidMessage(int level, const char* message, void*) {
+    Messages().Add(level == FLUID_INFO ? "music synthesizer: " : "WARNING: music synthesizer: ", message);
+}
+
+// FluidSynth writes to standard error unless told otherwise, once for the whole process.
+void RouteFluidMessages() {
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO})
+            fluid_set_log_function(level, &LogFluidMessage, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
 }
 
 
@@ -62,6 +124,7 @@ void SdlAudioBackend::ShutDown() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     StopSynth();
+    LogSynthMessages();
     for (auto& [handle, chunk] : chunks_) Mix_FreeChunk(chunk);
     tunes_.clear();
     chunks_.clear();
@@ -151,20 +214,25 @@ SoundHandle SdlAudioBackend::LoadSample(const std::string& path) {
     // The file is read into memory and closed before the mixer sees it, so no load, good
     // or bad, can keep a file open. A WAV goes through the game's own checked reader and
     // reaches the mixer rebuilt with true chunk sizes; other kinds (OGG) go as they are.
-    std::vector<uint8_t> bytes;
-    if (!ReadSoundBytes(path, bytes) || bytes.empty()) return 0;
-    std::vector<uint8_t> wave;
-    const bool isRiff = bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
-    if (isRiff && !RepackWave(bytes.data(), bytes.size(), wave)) return 0;
-    const std::vector<uint8_t>& data = isRiff ? wave : bytes;
-    if (data.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    if (rw == nullptr) return 0;
-    // The mixer decodes into memory of its own. It is not trusted to free the source: on
-    // some damaged files it forgets to, so the source is always freed here.
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
-    SDL_RWclose(rw);
-    return Keep(chunk);
+    // A file larger than kMaxSoundFileBytes is not read at all.
+    try {
+        std::vector<uint8_t> bytes;
+        if (!ReadSoundBytes(path, bytes, kMaxSoundFileBytes) || bytes.empty()) return 0;
+        std::vector<uint8_t> wave;
+        const bool isRiff = bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
+        if (isRiff && !RepackWave(bytes.data(), bytes.size(), wave)) return 0;
+        const std::vector<uint8_t>& data = isRiff ? wave : bytes;
+        if (data.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
+        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+        if (rw == nullptr) return 0;
+        // The mixer decodes into memory of its own. It is not trusted to free the source: on
+        // some damaged files it forgets to, so the source is always freed here.
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+        SDL_RWclose(rw);
+        return Keep(chunk);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 PlaybackId SdlAudioBackend::StartPlayback(SoundHandle sound, int volume, bool loop) {
@@ -218,9 +286,25 @@ void SdlAudioBackend::RenderMusic(void* self, Uint8* stream, int len) {
     std::lock_guard<std::mutex> lock(audio->musicLock_);
     // The stream holds silence; the channels are mixed on top of the music afterwards.
     if (audio->synth_ == nullptr || audio->player_ == nullptr) return;
+    if (audio->renderGate_) audio->renderGate_();
     const int frames = len / 4;  // 16-bit stereo
     auto* samples = reinterpret_cast<int16_t*>(stream);
     fluid_synth_write_s16(audio->synth_, frames, samples, 0, 2, samples, 1, 2);
+    audio->sounding_ = fluid_player_get_status(audio->player_) == FLUID_PLAYER_PLAYING;
+}
+
+void SdlAudioBackend::SetRenderGate(std::function<void()> gate) {
+    std::lock_guard<std::mutex> lock(musicLock_);
+    renderGate_ = std::move(gate);
+}
+
+void SdlAudioBackend::LogSynthMessages() { Messages().WriteToLog(); }
+
+void SdlAudioBackend::SetWaitingTune(SoundHandle tune, const std::vector<uint8_t>* bytes, int timesInAll) {
+    waitingTune_ = bytes != nullptr ? tune : 0;
+    waitingBytes_ = waitingTune_ != 0 ? bytes : nullptr;
+    waitingTimes_ = timesInAll;
+    waiting_ = waitingTune_ != 0;
 }
 
 bool SdlAudioBackend::StartSynth() {
@@ -229,6 +313,7 @@ bool SdlAudioBackend::StartSynth() {
     Uint16 format = 0;
     if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels != 2)
         return false;
+    RouteFluidMessages();
     settings_ = new_fluid_settings();
     if (settings_ == nullptr) return false;
     // The soundfont is read on the loading thread while this thread may silence the synth.
@@ -249,8 +334,7 @@ void SdlAudioBackend::StopSynth() {
     if (synth_ == nullptr) return;
     {
         std::lock_guard<std::mutex> lock(musicLock_);
-        waitingTune_ = 0;  // the tune that waited does not begin now
-        waitingBytes_ = nullptr;
+        SetWaitingTune(0, nullptr, 0);  // the tune that waited does not begin now
     }
     if (fontLoader_.joinable()) fontLoader_.join();  // it reads into the synth: it ends first
     Mix_HookMusic(nullptr, nullptr);  // waits for a running callback to finish
@@ -260,6 +344,7 @@ void SdlAudioBackend::StopSynth() {
         delete_fluid_player(player_);
         player_ = nullptr;
     }
+    sounding_ = false;
     delete_fluid_synth(synth_);
     delete_fluid_settings(settings_);
     synth_ = nullptr;
@@ -269,22 +354,26 @@ void SdlAudioBackend::StopSynth() {
 
 bool SdlAudioBackend::SetSoundFont(const std::string& path) {
     std::error_code ec;
+    RouteFluidMessages();
+    LogSynthMessages();
     if (holds_ == 0 || path.empty() || !std::filesystem::is_regular_file(path, ec) ||
         !fluid_is_soundfont(path.c_str()))
         return false;
     if (!StartSynth()) return false;
     if (fontLoader_.joinable()) fontLoader_.join();  // one soundfont read at a time
-    {
-        std::lock_guard<std::mutex> lock(musicLock_);
-        fontLoading_ = true;
-    }
+    fontLoading_ = true;
     fontLoader_ = std::thread([this, path, synth = synth_, gate = fontGate_] {
         if (gate) gate();
         int id = fluid_synth_sfload(synth, path.c_str(), 1);
         // A soundfont that looked right but cannot be read: the installed one instead, as
         // for a setting that names no soundfont at all.
-        if (id == FLUID_FAILED && path != kDefaultSoundFont && fluid_is_soundfont(kDefaultSoundFont))
-            id = fluid_synth_sfload(synth, kDefaultSoundFont, 1);
+        if (id == FLUID_FAILED) {
+            const bool fallBack = path != kDefaultSoundFont && fluid_is_soundfont(kDefaultSoundFont);
+            const std::string line = "WARNING: SoundFont '" + path + "' cannot be read; " +
+                                     (fallBack ? "the installed one is read instead" : "the music stays silent");
+            Messages().Add("", line.c_str());
+            if (fallBack) id = fluid_synth_sfload(synth, kDefaultSoundFont, 1);
+        }
         std::lock_guard<std::mutex> lock(musicLock_);
         fontLoading_ = false;
         if (id != FLUID_FAILED) {
@@ -294,25 +383,24 @@ bool SdlAudioBackend::SetSoundFont(const std::string& path) {
         // The tune that waited begins now; without a soundfont it stays silent.
         if (waitingTune_ != 0 && fontId_ >= 0)
             StartPlayer(waitingTune_, *waitingBytes_, waitingTimes_);
-        waitingTune_ = 0;
-        waitingBytes_ = nullptr;
+        SetWaitingTune(0, nullptr, 0);
     });
     return true;
 }
 
-bool SdlAudioBackend::IsSoundFontReading() {
-    std::lock_guard<std::mutex> lock(musicLock_);
-    return fontLoading_;
-}
+bool SdlAudioBackend::IsSoundFontReading() { return fontLoading_; }
 
-SoundHandle SdlAudioBackend::LoadMusic(const std::string& path) {
-    if (holds_ == 0) return 0;
+SoundHandle SdlAudioBackend::LoadMusic(const std::string&, std::vector<uint8_t> bytes) {
+    LogSynthMessages();
+    if (holds_ == 0 || bytes.empty()) return 0;
     // Only the file's bytes are kept; the player is made when the tune is about to play.
-    std::vector<uint8_t> bytes;
-    if (!ReadSoundBytes(path, bytes) || bytes.empty()) return 0;
-    SoundHandle h = nextHandle_++;
-    tunes_[h] = std::move(bytes);
-    return h;
+    try {
+        SoundHandle h = nextHandle_++;
+        tunes_[h] = std::move(bytes);
+        return h;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 void SdlAudioBackend::DropPlayer() {
@@ -324,20 +412,19 @@ void SdlAudioBackend::DropPlayer() {
     }
     if (synth_ != nullptr) fluid_synth_all_sounds_off(synth_, -1);
     playerTune_ = 0;
+    sounding_ = false;
 }
 
 bool SdlAudioBackend::PlayMusic(SoundHandle tune, int timesInAll) {
+    LogSynthMessages();
     auto it = tunes_.find(tune);
     if (holds_ == 0 || it == tunes_.end() || synth_ == nullptr) return false;
     std::lock_guard<std::mutex> lock(musicLock_);
-    waitingTune_ = 0;
-    waitingBytes_ = nullptr;
+    SetWaitingTune(0, nullptr, 0);
     if (fontLoading_) {
         // The soundfont is still being read: the tune begins once it is there.
         DropPlayer();
-        waitingTune_ = tune;
-        waitingBytes_ = &it->second;  // the map's elements stay where they are
-        waitingTimes_ = timesInAll;
+        SetWaitingTune(tune, &it->second, timesInAll);  // the map's elements stay where they are
         return true;
     }
     if (fontId_ < 0) return false;
@@ -362,38 +449,33 @@ bool SdlAudioBackend::StartPlayer(SoundHandle tune, const std::vector<uint8_t>& 
         return false;
     }
     playerTune_ = tune;
+    sounding_ = true;
     return true;
 }
 
 void SdlAudioBackend::HaltMusic() {
+    LogSynthMessages();
     if (holds_ == 0) return;
     std::lock_guard<std::mutex> lock(musicLock_);
-    waitingTune_ = 0;
-    waitingBytes_ = nullptr;
+    SetWaitingTune(0, nullptr, 0);
     DropPlayer();
 }
 
+// Asked every frame: answered from the flags, never waiting for a block being rendered.
 bool SdlAudioBackend::IsMusicPlaying() {
+    LogSynthMessages();
     if (holds_ == 0) return false;
-    std::lock_guard<std::mutex> lock(musicLock_);
-    return waitingTune_ != 0 ||
-           (player_ != nullptr && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING);
+    return waiting_ || sounding_;
 }
 
-bool SdlAudioBackend::IsMusicWaiting() {
-    std::lock_guard<std::mutex> lock(musicLock_);
-    return waitingTune_ != 0;
-}
+bool SdlAudioBackend::IsMusicWaiting() { return waiting_; }
 
 void SdlAudioBackend::FreeMusic(SoundHandle tune) {
     auto it = tunes_.find(tune);
     if (it == tunes_.end()) return;
     {
         std::lock_guard<std::mutex> lock(musicLock_);
-        if (waitingTune_ == tune) {
-            waitingTune_ = 0;
-            waitingBytes_ = nullptr;
-        }
+        if (waitingTune_ == tune) SetWaitingTune(0, nullptr, 0);
         if (playerTune_ == tune) DropPlayer();
     }
     tunes_.erase(it);

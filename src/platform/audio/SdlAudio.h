@@ -6,8 +6,13 @@
 // all three sound systems; it must outlive them.
 // With no sound device (no sound card, Mix_OpenAudio failing) OpenDevice answers false and
 // the game runs silent.
+// The main thread never waits for the synthesizer's work: whether music plays is kept in
+// flags it reads without the rendering lock, and the tunes the synthesizer could not keep
+// up with are refused before they reach it (audio/MidiFile.h). FluidSynth's messages go to
+// the game's log, written by the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -60,7 +65,7 @@ public:
     // soundfont is read on a loading thread and the call returns at once; should the
     // reading fail, the music stays silent.
     bool SetSoundFont(const std::string& path) override;
-    SoundHandle LoadMusic(const std::string& path) override;
+    SoundHandle LoadMusic(const std::string& path, std::vector<uint8_t> bytes) override;
     bool PlayMusic(SoundHandle tune, int timesInAll) override;
     void HaltMusic() override;
     bool IsMusicPlaying() override;
@@ -70,9 +75,17 @@ public:
     // True while the loading thread is still reading the soundfont.
     bool IsSoundFontReading();
 
+    // Writes the synthesizer's messages that came in since the last call to the game's log
+    // (each entry point of the music does this; tests call it to see them at once).
+    void LogSynthMessages();
+
     // For tests: runs on the loading thread before the soundfont is read, so that a test
     // can hold the reading back (a slow disk).
     void SetSoundFontGate(std::function<void()> gate) { fontGate_ = std::move(gate); }
+
+    // For tests: runs on the mixer's thread, with the rendering lock held, before each block
+    // of a playing tune is rendered (a synthesizer slow to render).
+    void SetRenderGate(std::function<void()> gate);
 
     // How many holds on the device are open (0 = closed).
     int DeviceHolds() const { return holds_; }
@@ -91,6 +104,8 @@ private:
     void DropPlayer();
     // Makes a player for the tune's bytes and starts it; false when it cannot be played.
     bool StartPlayer(SoundHandle tune, const std::vector<uint8_t>& bytes, int timesInAll);
+    // The tune that waits for the soundfont (0: none). Called with musicLock_ held.
+    void SetWaitingTune(SoundHandle tune, const std::vector<uint8_t>* bytes, int timesInAll);
     static void RenderMusic(void* self, uint8_t* stream, int len);
 
     int holds_ = 0;
@@ -100,7 +115,12 @@ private:
     std::unordered_map<SoundHandle, std::vector<uint8_t>> tunes_;
     // The mixer's thread renders the synthesizer and the loading thread may start the tune
     // that waited; the lock guards the player, the soundfont's id and the waiting tune.
+    // The main thread's every-frame questions read the flags below instead, which are
+    // written with the lock held.
     std::mutex musicLock_;
+    std::atomic<bool> sounding_{false};  // the player plays (its track has not ended)
+    std::atomic<bool> waiting_{false};   // a tune waits for the soundfont
+    std::function<void()> renderGate_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
@@ -110,7 +130,7 @@ private:
     // safe from any thread), then, under the lock, takes it in and starts the waiting tune.
     std::thread fontLoader_;
     std::function<void()> fontGate_;
-    bool fontLoading_ = false;
+    std::atomic<bool> fontLoading_{false};
     // The tune started while the soundfont loads, its bytes (an element of tunes_, which
     // stays in place while the map grows) and how many times it plays.
     SoundHandle waitingTune_ = 0;
