@@ -44,7 +44,9 @@ TEST_P(MenuLimitTest, FullKindLoadsQuietlyAndOneMoreIsRefused) {
         CMenu menu;
         ASSERT_TRUE(menu.Load("menu.xml"));
         EXPECT_EQ(c.count(menu), c.limit) << c.element << " + " << extra;
-        if (extra > 0) EXPECT_TRUE(menu.DroppedItems()) << c.element << " + " << extra;
+        if (extra > 0) {
+            EXPECT_TRUE(menu.DroppedItems()) << c.element << " + " << extra;
+        }
         std::vector<std::string> expected;
         if (extra > 0) expected.push_back(c.warning + std::to_string(c.limit));
         expected.push_back(kOkLine);
