@@ -4,6 +4,8 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <cstring>
 
@@ -97,7 +99,12 @@ TEST(Pictures, StillBackgroundFillsTheWindowAndLoadingPicturesAreBitmaps) {
 }
 
 TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
-    for (const char* f : {"font01.tga", "font02.tga"}) {
+    // The printable characters of each code page but its two blanks (space, no-break space):
+    // 218 in Windows-1252 and Windows-1250, 222 in Windows-1251.
+    const std::map<std::string, int> inkedCells = {
+        {"font01.tga", 216}, {"font02.tga", 216}, {"font01_1251.tga", 220},
+        {"font02_1251.tga", 220}, {"font01_1250.tga", 216}, {"font02_1250.tga", 216}};
+    for (const auto& [f, want] : inkedCells) {
         Picture p;
         ASSERT_TRUE(Load(kGameDir + "/Graphics/" + f, p)) << f;
         ASSERT_EQ(p.w % 16, 0);
@@ -118,8 +125,8 @@ TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
             EXPECT_EQ(hidden, 0) << f << " cell " << cell;
             inked += solid > 0;
         }
-        // The glyphs of both code pages (231 cells) but the space; the cells after them stay empty.
-        EXPECT_EQ(inked, 230) << f;
+        // Every glyph of the page has a cell; the cells after them stay empty.
+        EXPECT_EQ(inked, want) << f;
     }
 }
 

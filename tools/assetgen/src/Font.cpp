@@ -29,28 +29,32 @@ constexpr float kCentreY = 0.54f * kCell;
 constexpr int kVisLeft = 1, kVisRight = static_cast<int>((1 - lumora::kFontCellHiddenRight) * kCell) - 1;
 constexpr int kVisTop = static_cast<int>(lumora::kFontCellHiddenTop * kCell) + 1, kVisBottom = kCell - 1;
 
-// The glyph cells in order, as code points: printable ASCII, a space, the accented letters
-// of the western European languages and their marks (Windows-1252), then the Cyrillic
-// alphabet with the numero sign (Windows-1251). The first 128 cells are the font's original
-// ones, in their original places.
-std::u32string GlyphCells() {
+// The glyph cells of a page's image in order, as code points: printable ASCII, a space,
+// then every other character of the page in byte order. In the Windows-1252 image the first
+// 128 cells are the font's original ones, in their original places.
+std::u32string GlyphCells(CodePage page) {
     std::u32string s;
     for (char32_t c = 33; c <= 126; ++c) s += c;
     s += U' ';
-    const char32_t first[] = {0xC4, 0xD6, 0xDC, 0xC5, 0xC9, 0xD1, 0xC7, 0xD8, 0xDF, 0xE0, 0xE1,
-                              0xE2, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED, 0xEE,
-                              0xEF, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC};
-    s.append(first, std::size(first));
-    // Every other Latin-1 letter (not the multiplication and division signs), the
-    // ligatures and the Y with diaeresis of French, and the Spanish and French marks.
-    for (char32_t c = 0xC0; c <= 0xFF; ++c)
-        if (c != 0xD7 && c != 0xF7 && s.find(c) == std::u32string::npos) s += c;
-    s += U"\u0152\u0153\u0178\u00A1\u00BF\u00AB\u00BB";
-    s += U'\u0401';
-    for (char32_t c = 0x410; c <= 0x44F; ++c) s += c;
-    s += U"\u0451\u2116";
+    if (page == CodePage::Western1252) {
+        const char32_t first[] = {0xC4, 0xD6, 0xDC, 0xC5, 0xC9, 0xD1, 0xC7, 0xD8, 0xDF, 0xE0, 0xE1,
+                                  0xE2, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED, 0xEE,
+                                  0xEF, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC};
+        s.append(first, std::size(first));
+    }
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        char32_t c = 0;
+        if (ToCodePoint(page, static_cast<unsigned char>(b), c) && s.find(c) == std::u32string::npos) s += c;
+    }
     return s;
 }
+
+// The blanks: cells with an advance and no ink.
+bool IsBlank(char32_t c) { return c == U' ' || c == 0xA0; }
+
+// The character drawn for a cell: the soft hyphen, which the page holds for a hyphen that
+// shows only at a line break, is drawn as a hyphen, since the game never breaks lines.
+char32_t DrawnAs(char32_t c) { return c == 0xAD ? U'-' : c; }
 
 struct Placed {
     Mask mask;     // kCell x kCell coverage of the glyph body
@@ -132,13 +136,25 @@ std::string FormatWidth(float sixteenths) {
 
 }  // namespace
 
+std::string FontImageName(CodePage page, int look) {
+    std::string name = "Graphics\\font0" + std::to_string(look);
+    if (page != CodePage::Western1252) name += std::string("_") + CodePageNumber(page);
+    return name + ".tga";
+}
+
 bool GenerateFont(const GameFolder& out, const std::string& fontFile, FontTable& table) {
     TextRaster raster(fontFile);
     if (!raster.Ok()) return false;
-    const std::u32string cells = GlyphCells();
-    if (cells.size() > static_cast<size_t>(kColumns * kRows)) return false;
-    for (char32_t c : cells)
-        if (c != U' ' && raster.Render(c, 40).mask.w == 0) {
+    // Every glyph of every page, once; the pages share their sizes and their look.
+    std::u32string all;
+    for (CodePage page : kCodePages) {
+        const std::u32string cells = GlyphCells(page);
+        if (cells.size() > static_cast<size_t>(kColumns * kRows)) return false;
+        for (char32_t c : cells)
+            if (all.find(c) == std::u32string::npos) all += c;
+    }
+    for (char32_t c : all)
+        if (!IsBlank(c) && raster.Render(DrawnAs(c), 40).mask.w == 0) {
             std::fprintf(stderr, "assetgen: the font has no glyph for U+%04X\n", static_cast<unsigned>(c));
             return false;
         }
@@ -146,67 +162,76 @@ bool GenerateFont(const GameFolder& out, const std::string& fontFile, FontTable&
     // The largest size at which every unaccented glyph fits in height, with the line centred between
     // the cap height and the descender.
     int px = 56;
-    std::vector<Placed> placed(cells.size());
+    std::vector<Placed> placed(all.size());
     for (; px > 20; --px) {
         const Glyph cap = raster.Render('H', px);
         const Glyph desc = raster.Render('g', px);
         const float capH = static_cast<float>(cap.top);
         const float descH = static_cast<float>(desc.mask.h - desc.top);
         const int baseline = static_cast<int>(std::lround(kCentreY + (capH - descH) / 2));
-        bool all = true;
-        for (size_t i = 0; i < cells.size() && all; ++i)
-            all = PlaceBest(raster, cells[i], px, baseline, placed[i]);
-        if (all) break;
+        bool fits = true;
+        for (size_t i = 0; i < all.size() && fits; ++i)
+            fits = PlaceBest(raster, DrawnAs(all[i]), px, baseline, placed[i]);
+        if (fits) break;
     }
 
     const Look white{{1, 1, 1, 1}, {0.80f, 0.90f, 1.0f, 1}, {0.03f, 0.04f, 0.10f, 1}, {0, 0, 0, 0}};
     const Look gold{{1, 0.96f, 0.62f, 1}, {1, 0.62f, 0.12f, 1}, {0.18f, 0.06f, 0.0f, 1}, {1, 0.5f, 0.1f, 0.45f}};
-    Image font01(kColumns * kCell, kRows * kCell), font02(kColumns * kCell, kRows * kCell);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        PaintCell(font01, static_cast<int>(i), placed[i], white);
-        PaintCell(font02, static_cast<int>(i), placed[i], gold);
-    }
-    if (!font01.SaveTga(out.Path(lumora::kFontFile)) || !font02.SaveTga(out.graphics + "font02.tga"))
-        return false;
-
-    // Advances in sixteenths of the cell width; the outline adds a little on each side.
-    std::string keys = "SYMBOLS_IN_ROW=" + std::to_string(kColumns) + "\n";
-    keys += "SYMBOLS_IN_COL=" + std::to_string(kRows) + "\n";
-    for (int row = 0; row < kRows; ++row) {
-        char key[32];
-        std::snprintf(key, sizeof key, "Line%02d_Width=", row + 1);
-        keys += key;
-        for (int col = 0; col < kColumns; ++col) {
-            size_t i = static_cast<size_t>(row * kColumns + col);
-            float w = i < cells.size() ? (placed[i].advance + kOutline) * 16.0f / kCell : 0.0f;
-            if (col > 0) keys += ",";
-            keys += FormatWidth(w);
+    table.pages.clear();
+    for (CodePage page : kCodePages) {
+        PageFont font;
+        font.page = page;
+        font.cells = GlyphCells(page);
+        Image font01(kColumns * kCell, kRows * kCell), font02(kColumns * kCell, kRows * kCell);
+        for (size_t i = 0; i < font.cells.size(); ++i) {
+            const Placed& p = placed[all.find(font.cells[i])];
+            PaintCell(font01, static_cast<int>(i), p, white);
+            PaintCell(font02, static_cast<int>(i), p, gold);
         }
-        keys += "\n";
+        if (!font01.SaveTga(out.Path(FontImageName(page, 1).c_str())) ||
+            !font02.SaveTga(out.Path(FontImageName(page, 2).c_str())))
+            return false;
+
+        // Advances in sixteenths of the cell width; the outline adds a little on each side.
+        std::string keys = "SYMBOLS_IN_ROW=" + std::to_string(kColumns) + "\n";
+        keys += "SYMBOLS_IN_COL=" + std::to_string(kRows) + "\n";
+        for (int row = 0; row < kRows; ++row) {
+            char key[32];
+            std::snprintf(key, sizeof key, "Line%02d_Width=", row + 1);
+            keys += key;
+            for (int col = 0; col < kColumns; ++col) {
+                size_t i = static_cast<size_t>(row * kColumns + col);
+                float w = 0.0f;
+                if (i < font.cells.size()) w = (placed[all.find(font.cells[i])].advance + kOutline) * 16.0f / kCell;
+                if (col > 0) keys += ",";
+                keys += FormatWidth(w);
+            }
+            keys += "\n";
+        }
+        font.gridAndWidths = keys;
+        table.pages.push_back(font);
     }
-    table.cells = cells;
-    table.gridAndWidths = keys;
-    std::printf("assetgen: font at %d px, %zu glyphs\n", px, cells.size());
+    std::printf("assetgen: font at %d px, %zu glyphs\n", px, all.size());
     return true;
 }
 
 std::string FontKeysFor(const FontTable& table, CodePage page) {
-    // Cell i is drawn for the byte at position i. A cell the page lacks, followed by cells
-    // it has, takes a blank: the blank's own cell comes first, so the game never draws the
-    // stand-in cell. Cells the page lacks at the end are left off.
-    std::string list;
-    size_t kept = 0;
-    for (char32_t c : table.cells) {
-        unsigned char b = 0;
-        if (FromCodePoint(page, c, b)) {
-            list += static_cast<char>(b);
-            kept = list.size();
-        } else {
-            list += ' ';
+    // Cell i of the page's image is drawn for the byte at position i. A page other than the
+    // default one names its own images in place of the default ones.
+    for (const PageFont& font : table.pages) {
+        if (font.page != page) continue;
+        std::string list;
+        for (char32_t c : font.cells) {
+            unsigned char b = 0;
+            list += FromCodePoint(page, c, b) ? static_cast<char>(b) : ' ';
         }
+        std::string keys = "SymbolList=" + list + "\n" + font.gridAndWidths;
+        if (page != CodePage::Western1252)
+            for (int look = 1; look <= 2; ++look)
+                keys += FontImageName(CodePage::Western1252, look) + "=" + FontImageName(page, look) + "\n";
+        return keys;
     }
-    list.resize(kept);
-    return "SymbolList=" + list + "\n" + table.gridAndWidths;
+    return "";
 }
 
 }  // namespace assetgen
