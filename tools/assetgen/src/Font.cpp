@@ -85,9 +85,78 @@ Fit Place(const TextRaster& raster, unsigned c, int px, float xScale, int baseli
     return Fit::Fits;
 }
 
+// The capitals with a mark above them, as their letter and the mark's spacing form. Drawn
+// from the font as they are, they are too tall for a cell and would have to shrink whole,
+// which leaves their marks a pixel or two at the smallest text size; so they are made of the
+// letter, flattened, and the mark, widened, with a clear gap between them.
+struct AccentedCapital {
+    char32_t capital, letter, mark;
+};
+constexpr char32_t kGrave = 0x60, kAcute = 0xB4, kCircumflex = 0x2C6, kTilde = 0x2DC, kDiaeresis = 0xA8,
+                   kRing = 0x2DA, kCaron = 0x2C7, kDot = 0x2D9, kDoubleAcute = 0x2DD, kBreve = 0x2D8;
+constexpr AccentedCapital kAccentedCapitals[] = {
+    {0xC0, 'A', kGrave}, {0xC1, 'A', kAcute}, {0xC2, 'A', kCircumflex}, {0xC3, 'A', kTilde},
+    {0xC4, 'A', kDiaeresis}, {0xC5, 'A', kRing}, {0xC8, 'E', kGrave}, {0xC9, 'E', kAcute},
+    {0xCA, 'E', kCircumflex}, {0xCB, 'E', kDiaeresis}, {0xCC, 'I', kGrave}, {0xCD, 'I', kAcute},
+    {0xCE, 'I', kCircumflex}, {0xCF, 'I', kDiaeresis}, {0xD1, 'N', kTilde}, {0xD2, 'O', kGrave},
+    {0xD3, 'O', kAcute}, {0xD4, 'O', kCircumflex}, {0xD5, 'O', kTilde}, {0xD6, 'O', kDiaeresis},
+    {0xD9, 'U', kGrave}, {0xDA, 'U', kAcute}, {0xDB, 'U', kCircumflex}, {0xDC, 'U', kDiaeresis},
+    {0xDD, 'Y', kAcute}, {0x178, 'Y', kDiaeresis}, {0x160, 'S', kCaron}, {0x17D, 'Z', kCaron},
+    {0x15A, 'S', kAcute}, {0x179, 'Z', kAcute}, {0x17B, 'Z', kDot}, {0x106, 'C', kAcute},
+    {0x143, 'N', kAcute}, {0x10C, 'C', kCaron}, {0x10E, 'D', kCaron}, {0x11A, 'E', kCaron},
+    {0x147, 'N', kCaron}, {0x158, 'R', kCaron}, {0x164, 'T', kCaron}, {0x16E, 'U', kRing},
+    {0x150, 'O', kDoubleAcute}, {0x170, 'U', kDoubleAcute}, {0x154, 'R', kAcute}, {0x102, 'A', kBreve},
+    {0x139, 'L', kAcute}, {0x401, 0x415, kDiaeresis}, {0x419, 0x418, kBreve}, {0x407, 0x406, kDiaeresis},
+    {0x403, 0x413, kAcute}, {0x40C, 0x41A, kAcute}, {0x40E, 0x423, kBreve},
+};
+
+const AccentedCapital* FindAccentedCapital(char32_t c) {
+    for (const AccentedCapital& a : kAccentedCapitals)
+        if (a.capital == c) return &a;
+    return nullptr;
+}
+
+// Places an accented capital made of its letter, flattened as little as the cell allows, and
+// its mark, 1.4 times as wide as the font draws it, kGap pixels above the letter; false
+// when even the flattest letter leaves no room.
+bool PlaceAccented(const TextRaster& raster, const AccentedCapital& a, int px, int baseline, Placed& out) {
+    constexpr int kGap = 5;
+    const int pad = static_cast<int>(std::ceil(kOutline)) + 1;
+    const Glyph mark = raster.Render(a.mark, px, 1.4f);
+    for (float ys = 0.85f; ys > 0.5f; ys -= 0.02f) {
+        const Glyph letter = raster.Render(a.letter, px, 1.0f, ys);
+        const int letterTop = baseline - letter.top;
+        const int markTop = letterTop - kGap - mark.mask.h;
+        if (markTop - pad < kVisTop) continue;
+        out.advance = letter.advance;
+        out.mask = Mask(kCell, kCell);
+        const int penX = static_cast<int>(std::lround(kCentreX - letter.advance / 2));
+        const int lx = penX + letter.left;
+        const int mx = lx + (letter.mask.w - mark.mask.w) / 2;
+        const int left = std::min(lx, mx), right = std::max(lx + letter.mask.w, mx + mark.mask.w);
+        if (right - left + 2 * pad + kShadow > kVisRight - kVisLeft) return false;
+        int shift = 0;
+        if (left - pad < kVisLeft) shift = kVisLeft - (left - pad);
+        if (right + pad + kShadow > kVisRight) shift = kVisRight - (right + pad + kShadow);
+        auto paste = [&](const Glyph& g, int x0, int y0) {
+            for (int y = 0; y < g.mask.h; ++y)
+                for (int x = 0; x < g.mask.w; ++x) {
+                    float& v = out.mask.Ref(x0 + shift + x, y0 + y);
+                    v = std::max(v, g.mask.At(x, y));
+                }
+        };
+        paste(letter, lx, letterTop);
+        paste(mark, mx, markTop);
+        return true;
+    }
+    return false;
+}
+
 // Places a glyph at size px, narrowing it when too wide and, for accented capitals that
 // reach above the line, shrinking it; false only when it is too tall at size px.
 bool PlaceBest(const TextRaster& raster, unsigned c, int px, int baseline, Placed& out) {
+    if (const AccentedCapital* a = FindAccentedCapital(c); a != nullptr && Place(raster, c, px, 1.0f, baseline, out) == Fit::TooTall)
+        return PlaceAccented(raster, *a, px, baseline, out);
     for (float xs = 1.0f; xs > 0.6f; xs -= 0.02f) {
         Fit f = Place(raster, c, px, xs, baseline, out);
         if (f == Fit::Fits) return true;
