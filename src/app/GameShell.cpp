@@ -24,6 +24,7 @@
 #include "render/Scene.h"
 #include "render/SceneObjects.h"
 #include "ui/Menu.h"
+#include "ui/MenuSounds.h"
 #include "ui/SpriteManager.h"
 
 namespace lumora {
@@ -529,8 +530,13 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
 void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
     // While a name is typed the keys are the name's (Enter saves it, Escape drops it).
     const bool typing = scores_.IsNameEntryActive();
-    scores_.HandleNameInput(msg);
+    const bool taken = scores_.HandleNameInput(msg);
     if (typing && msg.message == WM_KEYDOWN) keyTaken_ = true;
+    // A typed character the name cannot take (the name is full, or the letter has no byte in
+    // the language's code page) is refused aloud rather than lost without a sign; the control
+    // characters of Enter, Escape and Backspace are no typing.
+    if (typing && !taken && msg.message == WM_CHAR && msg.wParam >= 0x20 && msg.wParam != 0x7F)
+        PlayMenuRefusal();
     const char* action = "";
     if (!typing) {
         // Left and Right step the tables as the arrows below them do.
@@ -556,6 +562,12 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         if (game_.gameIndex < 5) game_.gameIndex += 1;
         scores_.EndNameEntry();
     }
+}
+
+void GameShell::PlayMenuRefusal() {
+    MenuSounds& sounds = sound_.Menus();
+    const int sample = sounds.FindOrLoadSample(kMenuRefuseSound);
+    if (sample >= 0) sounds.PlaySample(sample, 1.0f);
 }
 
 void GameShell::HelpStep(const WinMessage& msg, int x, int y) {

@@ -114,6 +114,8 @@ private:
     void OptionsStep(const WinMessage& msg, int x, int y);
     void SelectGameStep(const WinMessage& msg, int x, int y);
     void HighScoresStep(const WinMessage& msg, int x, int y);
+    // Plays the menus' refusal sound.
+    void PlayMenuRefusal();
     void HelpStep(const WinMessage& msg, int x, int y);
     bool PausedStep(const WinMessage& msg, int x, int y);
     bool PlayingStep(const WinMessage& msg, int x, int y);

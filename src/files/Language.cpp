@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <initializer_list>
 #include <string_view>
 
 #include "files/Config.h"
@@ -193,18 +194,14 @@ void SetLanguageClock(uint64_t (*nowMs)()) {
     State().cache.valid = false;
 }
 
-std::string ChooseLanguageForLocale(const char* lcAll, const char* lcMessages, const char* lang) {
-    const char* locale = nullptr;
-    for (const char* value : {lcAll, lcMessages, lang})
-        if (value != nullptr && value[0] != '\0') {
-            locale = value;
-            break;
-        }
-    if (locale == nullptr) return kDefaultLanguage;
+namespace {
+
+// The section that lists the locale, a territory named exactly winning over a section that
+// lists the language alone; "" when none does.
+std::string SectionForLocale(std::string_view locale) {
     std::string language, territory;
     SplitLocale(locale, language, territory);
-    if (language.empty()) return kDefaultLanguage;
-    // A territory named exactly wins over a section that lists the language alone.
+    if (language.empty()) return "";
     std::string byLanguage;
     for (const std::string& section : IniSectionNames(lumora::kLanguageFile)) {
         std::string list;
@@ -212,14 +209,49 @@ std::string ChooseLanguageForLocale(const char* lcAll, const char* lcMessages, c
         if (!territory.empty() && ListsLocale(list, "", territory)) return section;
         if (byLanguage.empty() && ListsLocale(list, language, "")) byLanguage = section;
     }
-    return byLanguage.empty() ? std::string(kDefaultLanguage) : byLanguage;
+    return byLanguage;
+}
+
+const char* FirstSet(std::initializer_list<const char*> values) {
+    for (const char* value : values)
+        if (value != nullptr && value[0] != '\0') return value;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string ChooseLanguageForLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* locale = FirstSet({lcAll, lcMessages, lang});
+    if (locale == nullptr) return kDefaultLanguage;
+    const std::string section = SectionForLocale(locale);
+    return section.empty() ? std::string(kDefaultLanguage) : section;
+}
+
+std::string ChooseLanguageForEnvironment(const char* languageList, const char* lcAll, const char* lcMessages,
+                                         const char* lang) {
+    const char* locale = FirstSet({lcAll, lcMessages, lang});
+    std::string language, territory;
+    if (locale != nullptr) SplitLocale(locale, language, territory);
+    // The C locale asks for the program's own texts, whatever the list says.
+    const bool cLocale = locale != nullptr && language.empty();
+    if (languageList != nullptr && !cLocale) {
+        std::string_view list = languageList;
+        while (!list.empty()) {
+            const size_t colon = list.find(':');
+            const std::string_view entry = list.substr(0, colon);
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+            const std::string section = SectionForLocale(entry);
+            if (!section.empty()) return section;
+        }
+    }
+    return ChooseLanguageForLocale(lcAll, lcMessages, lang);
 }
 
 void InitLanguageFromConfig() {
     char name[kIniMaxValue + 1];
     if (!ReadConfigString("LANGUAGE", "Name", name)) {
-        const std::string chosen =
-            ChooseLanguageForLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+        const std::string chosen = ChooseLanguageForEnvironment(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                                                std::getenv("LC_MESSAGES"), std::getenv("LANG"));
         std::snprintf(name, sizeof name, "%s", chosen.c_str());
         WriteConfigString("LANGUAGE", "Name", name);
     }

@@ -14,9 +14,9 @@ const char* GetLanguageName();
 // The language the game starts in when none is set: "ENGLISH".
 inline constexpr const char* kDefaultLanguage = "ENGLISH";
 
-// Reads "LANGUAGE"/"Name" from config.ini; when absent, the language becomes the one of the
-// desktop's locale (ChooseLanguageForLocale with LC_ALL, LC_MESSAGES and LANG) and that is
-// written back to config.ini. Makes the result the current language.
+// Reads "LANGUAGE"/"Name" from config.ini; when absent, the language becomes the one the
+// desktop asks for (ChooseLanguageForEnvironment with LANGUAGE, LC_ALL, LC_MESSAGES and
+// LANG) and that is written back to config.ini. Makes the result the current language.
 void InitLanguageFromConfig();
 
 // The section of language.ini for a locale: the first of the three values that is set and
@@ -25,6 +25,14 @@ void InitLanguageFromConfig();
 // territory ("pt_BR"), comma-separated and ignoring letter case, is chosen. "ENGLISH" when
 // no value is set or no section lists the locale. Arguments may be null.
 std::string ChooseLanguageForLocale(const char* lcAll, const char* lcMessages, const char* lang);
+
+// The section of language.ini for the desktop's wishes, as the GNU message catalogues take
+// them: the colon-separated preference list of LANGUAGE ("pl:en", "pt_BR:de") first, its
+// first entry that a section lists winning; then ChooseLanguageForLocale. A locale of "C" or
+// "POSIX" (the first of LC_ALL, LC_MESSAGES and LANG that is set) asks for the game's own
+// English and makes the list count for nothing. Arguments may be null.
+std::string ChooseLanguageForEnvironment(const char* languageList, const char* lcAll, const char* lcMessages,
+                                         const char* lang);
 
 // The single-byte code page the current language's texts are written in, from its
 // "CodePage" key (an iconv name such as "WINDOWS-1251"); "WINDOWS-1252" when it has none.

@@ -92,22 +92,21 @@ uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode, uint16_t modi
     return 0;
 }
 
-std::string Utf8ToCodePage(const std::string& utf8, const std::string& codePage) {
-    std::string out;
+void TypedCharacters(const std::string& utf8, const std::string& codePage, std::vector<uint32_t>& out) {
     iconv_t cd = iconv_open(codePage.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        // Unknown code page: keep the ASCII characters, which every code page shares.
-        for (unsigned char c : utf8)
-            if (c < 0x80) out += static_cast<char>(c);
-        return out;
-    }
-    // One character at a time, so that a character the page lacks drops alone.
+    const bool known = cd != reinterpret_cast<iconv_t>(-1);
+    // One character at a time, so that a character the page lacks stands alone.
     for (size_t i = 0; i < utf8.size();) {
         unsigned char lead = static_cast<unsigned char>(utf8[i]);
         size_t len = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
         if (i + len > utf8.size()) break;
         std::string ch = utf8.substr(i, len);
         i += len;
+        if (!known) {
+            // Unknown code page: the ASCII characters, which every code page shares.
+            out.push_back(lead < 0x80 ? lead : kUntypableCharacter);
+            continue;
+        }
         char buf[8];
         char* inPtr = ch.data();
         size_t inLeft = ch.size();
@@ -116,9 +115,19 @@ std::string Utf8ToCodePage(const std::string& utf8, const std::string& codePage)
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0 &&
             outPtr - buf == 1)
-            out += buf[0];
+            out.push_back(static_cast<unsigned char>(buf[0]));
+        else
+            out.push_back(kUntypableCharacter);
     }
-    iconv_close(cd);
+    if (known) iconv_close(cd);
+}
+
+std::string Utf8ToCodePage(const std::string& utf8, const std::string& codePage) {
+    std::vector<uint32_t> codes;
+    TypedCharacters(utf8, codePage, codes);
+    std::string out;
+    for (uint32_t c : codes)
+        if (c != kUntypableCharacter) out += static_cast<char>(c);
     return out;
 }
 
@@ -173,8 +182,9 @@ void TranslateSdlEvent(const SDL_Event& event, const MessageContext& context,
             break;
         }
         case SDL_TEXTINPUT: {
-            for (char c : Utf8ToCodePage(event.text.text, context.codePage))
-                out.push_back({WM_CHAR, static_cast<uintptr_t>(static_cast<unsigned char>(c)), 1});
+            std::vector<uint32_t> codes;
+            TypedCharacters(event.text.text, context.codePage, codes);
+            for (uint32_t c : codes) out.push_back({WM_CHAR, c, 1});
             break;
         }
         case SDL_WINDOWEVENT:

@@ -33,7 +33,7 @@ uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode, uint16_t modi
 //   with lParam bit 30 set, followed for Enter, Backspace, Tab and Escape by their WM_CHAR as
 //   Windows' translation gives it; key up -> WM_KEYUP / WM_SYSKEYUP; Alt+Enter -> WM_COMMAND
 //   40003 instead of the key-down; typed text -> one WM_CHAR per character in the code page
-//   (characters it lacks are dropped); focus lost/gained -> WM_ACTIVATEAPP 0/1; a close
+//   (kUntypableCharacter for a character it lacks); focus lost/gained -> WM_ACTIVATEAPP 0/1; a close
 //   request or quit -> WM_CLOSE. Anything else appends nothing.
 void TranslateSdlEvent(const SDL_Event& event, const MessageContext& context,
                        std::vector<WinMessage>& out);
@@ -65,5 +65,8 @@ private:
 
 // UTF-8 text to bytes of a single-byte code page; characters the page lacks are dropped.
 std::string Utf8ToCodePage(const std::string& utf8, const std::string& codePage);
+// The typed characters of UTF-8 text, one per character: its byte in the code page, or
+// kUntypableCharacter when the page lacks it.
+void TypedCharacters(const std::string& utf8, const std::string& codePage, std::vector<uint32_t>& out);
 
 }  // namespace lumora

@@ -64,6 +64,11 @@ float BannerSize(float e, float g, float s) {
     return 0.2f;
 }
 
+float FittedBannerSize(CSpriteManager& sprites, const char* banner, float size) {
+    const float widest = sprites.TextWidth(kBannerPeakSize, banner);
+    return widest > kBannerMaxWidth ? size * kBannerMaxWidth / widest : size;
+}
+
 std::string FormatPlayTime(int elapsedSeconds) {
     const int m = elapsedSeconds / 60;
     const int s = elapsedSeconds % 60;
@@ -138,13 +143,14 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
         if (clear.active) DrawBonusObject(c, 1, clear.x, clear.y, g.now);
         SetSceneLight(device, kSceneLight);
         if (g.levelAnim != 1.0f)
-            sprites.DrawString(0.5f, 0.5f, BannerSize(g.levelAnim, 0.5f, 0.25f), kOpaqueWhite,
-                               CSpriteManager::AlignCentre, kLevelUpBanner);
+            sprites.DrawString(0.5f, 0.5f, FittedBannerSize(sprites, kLevelUpBanner, BannerSize(g.levelAnim, 0.5f, 0.25f)),
+                               kOpaqueWhite, CSpriteManager::AlignCentre, kLevelUpBanner);
     }
     if (screen == ScreenState::Paused) DrawMenu(frame.menus.pause, sprites);
     if (screen == ScreenState::GameOver)
-        sprites.DrawString(0.5f, 0.5f, BannerSize(g.now - g.gameOverTime, 1.0f, 0.5f), kOpaqueWhite,
-                           CSpriteManager::AlignCentre, kGameOverBanner);
+        sprites.DrawString(0.5f, 0.5f,
+                           FittedBannerSize(sprites, kGameOverBanner, BannerSize(g.now - g.gameOverTime, 1.0f, 0.5f)),
+                           kOpaqueWhite, CSpriteManager::AlignCentre, kGameOverBanner);
     if (screen == ScreenState::Options) {
         DrawMenu(frame.menus.options, sprites);
         // The current language by its own name: its section translates its name.

@@ -136,6 +136,15 @@ std::vector<std::string> FrameTexts();
 // g, shrinks to 0.2 over s, then stays at 0.2.
 float BannerSize(float e, float g, float s);
 
+// The largest banner size, and the part of the picture's width a banner may take at it.
+inline constexpr float kBannerPeakSize = 0.3f;
+inline constexpr float kBannerMaxWidth = 0.95f;
+
+// A banner's size on its curve, scaled as a whole for a text so wide in the current
+// language that at the largest size it would take more than kBannerMaxWidth of the
+// picture's width; a text that fits keeps the curve's sizes exactly.
+float FittedBannerSize(CSpriteManager& sprites, const char* banner, float size);
+
 // Minutes, a colon and two-digit seconds: 9 -> "0:09", 125 -> "2:05", 600 -> "10:00".
 std::string FormatPlayTime(int elapsedSeconds);
 

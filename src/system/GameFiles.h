@@ -46,6 +46,10 @@ inline constexpr const char* kEffectFiles[kEffectFileCount] = {
     "Sound\\action.wav", "Sound\\fill.wav",     "Sound\\fall.wav",  "Sound\\gameover.wav",
     "Sound\\bonus.wav",  "Sound\\getbonus.wav", "Sound\\level.wav"};
 
+// The menus' refusal: a key the name entry cannot take (the name is full, or the letter has
+// no byte in the language's code page).
+inline constexpr const char* kMenuRefuseSound = "Sound\\menu_refuse.wav";
+
 // The five tunes of the playlist: entry i is tune i.
 inline constexpr int kTuneCount = 5;
 inline constexpr const char* kTuneFiles[kTuneCount] = {

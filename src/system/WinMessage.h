@@ -21,6 +21,10 @@ constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_KEYDOWN = 0x0100;     // wParam virtual key; lParam bit 30 set on repeats
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;        // wParam single-byte character code
+// The wParam of a WM_CHAR for a typed letter the current code page cannot hold (the Unicode
+// replacement character, above every single-byte code): a key was typed, but no byte stands
+// for it.
+constexpr uint32_t kUntypableCharacter = 0xFFFD;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;  // key down with Alt held
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
 constexpr uint32_t WM_COMMAND = 0x0111;     // wParam low word: command id

@@ -3,6 +3,7 @@
 // language can bring its own alphabet for the same kind of image.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "files/Language.h"
 #include "files/Log.h"
@@ -23,6 +24,16 @@ const char* GlyphKey(bool defaultTable, const char* key) {
     return defaultTable ? LanguageStringFrom(kDefaultLanguage, key) : LanguageString(key);
 }
 
+// The image drawn for a font file: the language may name its own in place of it (a language
+// whose code page needs other glyphs than the default image holds), by the file's name as
+// the key.
+std::string FontImageFor(bool defaultTable, const char* fileName) {
+    std::string image = GlyphKey(defaultTable, fileName);
+    const size_t n = image.size();
+    const bool names = n > 4 && (image.compare(n - 4, 4, ".tga") == 0 || image.compare(n - 4, 4, ".TGA") == 0);
+    return names ? image : std::string(fileName);
+}
+
 }  // namespace
 
 void CSpriteManager::LoadFont(const char* fileName) {
@@ -36,7 +47,7 @@ void CSpriteManager::LoadFont(const char* fileName) {
     if (defaultGlyphTable_) list = GlyphKey(true, "SymbolList");
     std::snprintf(glyphList_.data(), glyphList_.size(), "%s", list);
 
-    fontTexture_ = GetTexture(name);
+    fontTexture_ = GetTexture(name[0] != '\0' ? FontImageFor(defaultGlyphTable_, name).c_str() : name);
     std::memcpy(fontName_.data(), name, sizeof name);
 
     // The grid changes only when both keys hold a usable number of cells; a zero or negative

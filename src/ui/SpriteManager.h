@@ -101,6 +101,11 @@ public:
     // language's own text never stands in for fixed words. size is as for DrawString.
     void DrawLiteralLine(float x, float top, float size, uint32_t colour, const std::string& text);
 
+    // The width, as a fraction of the client width, that DrawString gives a text of the
+    // current font at a glyph height (translated as DrawString translates it); 0 when the
+    // font cannot draw or the text names a picture.
+    float TextWidth(float size, const char* text);
+
 private:
     void LoadTextureFile(const char* name);
     void DrawImageString(float x, float y, float size, uint32_t colour, unsigned options,

@@ -86,6 +86,25 @@ void CSpriteManager::DrawImageString(float x, float y, float size, uint32_t colo
                AlphaBlend | ((options & PixelSize) ? NaturalSize : 0));
 }
 
+float CSpriteManager::TextWidth(float size, const char* text) {
+    if (text == nullptr || fontTexture_ == 0) return 0.0f;
+    char str[kMaxChars + 1];
+    const char* translated = LanguageString(text);
+    std::snprintf(str, sizeof str, "%s", translated[0] != '\0' ? translated : text);
+    if (NamesImage(str)) return 0.0f;
+    uint32_t tw = 0, th = 0;
+    GetTextureSize(fontTexture_, tw, th);
+    int cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    if (tw == 0 || th == 0 || cw <= 0 || ch <= 0) return 0.0f;
+    const float cellW = static_cast<float>(tw) / static_cast<float>(columns_);
+    const float cellH = static_cast<float>(th) / static_cast<float>(rows_);
+    const float K = size * (cellW / static_cast<float>(cw)) / (cellH / static_cast<float>(ch));
+    int glyph[kMaxChars];
+    float advance[kMaxChars];
+    return LayOutLine(*this, str, std::strlen(str), K, glyph, advance);
+}
+
 void CSpriteManager::DrawTextString(float x, float y, float size, uint32_t colour,
                                     unsigned options, const char* str) {
     if (fontTexture_ == 0 || device_ == nullptr) return;

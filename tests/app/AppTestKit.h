@@ -65,18 +65,32 @@ public:
     }
 };
 
+// The menus' sounds by the files played, in order.
+class RecordingMenuSounds : public MenuSounds {
+public:
+    std::vector<std::string> played;
+    int FindOrLoadSample(const char* name) override {
+        files_.push_back(name);
+        return static_cast<int>(files_.size()) - 1;
+    }
+    void PlaySample(int index, float) override { played.push_back(files_.at(static_cast<size_t>(index))); }
+
+private:
+    std::vector<std::string> files_;
+};
+
 // Every call as a line: "InitEffects", "LoadEffect Sound\\fall.wav", "EffectsVolume 1", ...
 class RecordingSound : public AppSound {
 public:
     std::vector<std::string> calls;
     bool musicPlaying = false;
-    MenuSounds silent;
+    RecordingMenuSounds menus;
 
     void InitSampleManager() override { calls.push_back("InitSampleManager"); }
     void SetEffectsVolume(float v) override { calls.push_back("EffectsVolume " + Num(v)); }
     void SetMusicVolume(float v) override { calls.push_back("MusicVolume " + Num(v)); }
     void FreeSampleManager() override { calls.push_back("FreeSampleManager"); }
-    MenuSounds& Menus() override { return silent; }
+    MenuSounds& Menus() override { return menus; }
     void InitEffects() override { calls.push_back("InitEffects"); }
     void LoadEffect(const char* file) override { calls.push_back(std::string("LoadEffect ") + file); }
     void PlayEffect(int effect) override { calls.push_back("PlayEffect " + std::to_string(effect)); }

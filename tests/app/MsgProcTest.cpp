@@ -1,5 +1,8 @@
 // The message handler: screens and their actions, the "finish" rule, options, the
 // high-score screen, pause and resume, focus loss and the player's keys.
+#include <algorithm>
+#include <cstring>
+
 #include "AppTestKit.h"
 
 #include "game/Rules.h"
@@ -267,6 +270,30 @@ TEST_F(MsgProcTest, EndWithAScoreEntersItsTableAndTakesTheName) {
     ASSERT_TRUE(stored.LoadScores());
     EXPECT_STREQ(stored.GetEntry(3, 0).name, "Zo");
     EXPECT_EQ(stored.GetEntry(3, 0).score, 1234u);
+}
+
+// A typed character the name cannot take is refused aloud: a full name, or a letter the
+// language's code page has no byte for. Taken characters and the control characters of
+// Enter, Escape and Backspace are not.
+TEST_F(MsgProcTest, ATypedCharacterTheNameCannotTakePlaysTheRefusal) {
+    Start();
+    StartAndPause(*shell_, 3, 1234);
+    Click(spot::End);
+    ASSERT_TRUE(scores_.IsNameEntryActive());
+    auto refusals = [&] {
+        return std::count(sound_.menus.played.begin(), sound_.menus.played.end(), std::string(kMenuRefuseSound));
+    };
+    const long before = refusals();
+    Send(WM_CHAR, 'Z');
+    Send(WM_CHAR, '\b');
+    EXPECT_EQ(refusals(), before);
+    Send(WM_CHAR, kUntypableCharacter);
+    EXPECT_EQ(refusals(), before + 1);
+    EXPECT_STREQ(scores_.GetRow(0).name, "Z");
+    while (std::strlen(scores_.GetRow(0).name) < static_cast<size_t>(::CScores::kMaxNameLength)) Send(WM_CHAR, 'a');
+    EXPECT_EQ(refusals(), before + 1);
+    Send(WM_CHAR, 'b');  // the name is full
+    EXPECT_EQ(refusals(), before + 2);
 }
 
 TEST_F(MsgProcTest, HighScoreActionsEndNameEntryWithoutSaving) {

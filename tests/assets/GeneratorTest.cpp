@@ -115,14 +115,15 @@ TEST_F(GameIniTest, DefaultConfigTurnsSoundMusicAndMovingBackgroundOnWindowedAnd
     EXPECT_FALSE(ReadConfigString("LANGUAGE", "Name", name));
 }
 
-// Every language holds the glyph table of the one font image in its own code page, and names
-// a loading picture of its own.
+// Every language holds the glyph table of its code page's font image, and names a loading
+// picture of its own.
 TEST_F(GameIniTest, EveryLanguageHoldsTheFontTableAndALoadingPicture) {
     const std::vector<std::string> languages = IniSectionNames("language.ini");
     ASSERT_GE(languages.size(), 6u);
     EXPECT_EQ(languages[0], "ENGLISH");
-    size_t cells = 0;  // cells with a glyph: the longest glyph list
-    std::map<std::string, std::string> rowsOf;
+    std::map<std::string, size_t> cellsOf;           // cells with a glyph, by image
+    std::map<std::string, std::string> rowsOf;        // width rows, by image
+    std::map<std::string, std::string> imageOf;       // image, by language
     std::set<std::string> pictures;
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
@@ -130,15 +131,17 @@ TEST_F(GameIniTest, EveryLanguageHoldsTheFontTableAndALoadingPicture) {
         char v[255];
         ASSERT_TRUE(IniReadString("language.ini", section, "SymbolList", v));
         const std::string symbols = v;
-        cells = std::max(cells, symbols.size());
+        // The image of the language's page: the default one unless the language names another.
+        const std::string image =
+            IniReadString("language.ini", section, lumora::kFontFile, v) ? v : lumora::kFontFile;
+        EXPECT_TRUE(std::filesystem::exists(ResolveGamePath(image))) << image;
+        imageOf[language] = image;
+        EXPECT_EQ(cellsOf.try_emplace(image, symbols.size()).first->second, symbols.size());
         EXPECT_NE(symbols.find('A'), std::string::npos);
         EXPECT_EQ(symbols.find(' '), 94u);
-        // A character occurs once, but for the blanks that stand in for the cells of the
-        // other code page.
+        // A character occurs once.
         for (size_t i = 0; i < symbols.size(); ++i)
-            if (symbols[i] != ' ') {
-                EXPECT_EQ(symbols.find(symbols[i]), i) << "character " << i << " occurs twice";
-            }
+            EXPECT_EQ(symbols.find(symbols[i]), i) << "character " << i << " occurs twice";
         ASSERT_TRUE(IniReadString("language.ini", section, "SYMBOLS_IN_ROW", v));
         EXPECT_STREQ(v, "16");
         ASSERT_TRUE(IniReadString("language.ini", section, "SYMBOLS_IN_COL", v));
@@ -150,7 +153,8 @@ TEST_F(GameIniTest, EveryLanguageHoldsTheFontTableAndALoadingPicture) {
             ASSERT_TRUE(IniReadString("language.ini", section, key, v)) << key;
             rows += std::string(v) + "\n";
         }
-        rowsOf[language] = rows;
+        // Languages of one image share its widths.
+        EXPECT_EQ(rowsOf.try_emplace(image, rows).first->second, rows);
 
         // The loading screen shows a Windows bitmap of its own named by "Loading...".
         ASSERT_TRUE(IniReadString("language.ini", section, "Loading...", v));
@@ -159,32 +163,44 @@ TEST_F(GameIniTest, EveryLanguageHoldsTheFontTableAndALoadingPicture) {
         EXPECT_TRUE(std::filesystem::exists(ResolveGamePath(picture))) << picture;
         EXPECT_TRUE(pictures.insert(picture).second) << picture << " is named twice";
     }
-    // One image: every language has the same widths. A cell with a glyph advances by more
-    // than a sixteenth and at most a cell, the cells after the last glyph by nothing.
-    std::stringstream fields(rowsOf["ENGLISH"]);
-    std::string line;
-    size_t cell = 0;
-    while (std::getline(fields, line)) {
-        std::stringstream row(line);
-        std::string f;
-        int n = 0;
-        while (std::getline(row, f, ',')) {
-            char* end = nullptr;
-            float w = std::strtof(f.c_str(), &end);
-            EXPECT_TRUE(end && *end == '\0') << "cell " << cell << " '" << f << "'";
-            if (cell < cells) {
-                EXPECT_GT(w, 1.0f) << "cell " << cell;
-                EXPECT_LE(w, 16.0f) << "cell " << cell;
-            } else {
-                EXPECT_EQ(w, 0.0f) << "cell " << cell;
+    // A cell with a glyph advances by more than a sixteenth and at most a cell, the cells
+    // after the last glyph by nothing.
+    for (const auto& [image, rows] : rowsOf) {
+        SCOPED_TRACE(image);
+        std::stringstream fields(rows);
+        std::string line;
+        size_t cell = 0;
+        while (std::getline(fields, line)) {
+            std::stringstream row(line);
+            std::string f;
+            int n = 0;
+            while (std::getline(row, f, ',')) {
+                char* end = nullptr;
+                float w = std::strtof(f.c_str(), &end);
+                EXPECT_TRUE(end && *end == '\0') << "cell " << cell << " '" << f << "'";
+                if (cell < cellsOf[image]) {
+                    EXPECT_GT(w, 1.0f) << "cell " << cell;
+                    EXPECT_LE(w, 16.0f) << "cell " << cell;
+                } else {
+                    EXPECT_EQ(w, 0.0f) << "cell " << cell;
+                }
+                ++n;
+                ++cell;
             }
-            ++n;
-            ++cell;
+            EXPECT_EQ(n, 16) << line;
         }
-        EXPECT_EQ(n, 16) << line;
+        EXPECT_EQ(cell, 256u);
     }
-    EXPECT_EQ(cell, 256u);
-    for (const auto& [language, rows] : rowsOf) EXPECT_EQ(rows, rowsOf["ENGLISH"]) << language;
+    // The languages of one code page draw from one image, and each page has its own.
+    std::map<std::string, std::string> pageOf;  // by image
+    for (const auto& [language, image] : imageOf) {
+        char v[255];
+        const std::string page =
+            IniReadString("language.ini", language.c_str(), "CodePage", v) ? v : "WINDOWS-1252";
+        EXPECT_EQ(pageOf.try_emplace(image, page).first->second, page) << language;
+    }
+    EXPECT_EQ(pageOf.size(), 3u);
+    EXPECT_EQ(imageOf["ENGLISH"], lumora::kFontFile);
 }
 
 // The code point of a byte in a code page, by the C library's converter; 0 when the page
@@ -202,28 +218,32 @@ char32_t CodePointOf(const std::string& page, char byte) {
     return ok ? static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24)) : 0;
 }
 
-// One font image serves every language: a cell shows one character whatever the code page,
-// so two languages put a character in the same cell exactly when it is the same character.
-TEST_F(GameIniTest, EveryLanguageDrawsACharacterFromTheSameCell) {
-    std::map<int, std::pair<char32_t, std::string>> cellShows;  // cell -> code point, language
-    std::map<char32_t, int> cellOf;
+// A cell of an image shows one character whatever the language, so two languages that draw
+// from one image put a character in the same cell exactly when it is the same character.
+TEST_F(GameIniTest, EveryLanguageOfAnImageDrawsACharacterFromTheSameCell) {
+    struct Shown {
+        char32_t c;
+        std::string language;
+    };
+    std::map<std::pair<std::string, int>, Shown> cellShows;  // (image, cell) -> code point
+    std::map<std::pair<std::string, char32_t>, int> cellOf;  // (image, code point) -> cell
     for (const std::string& language : IniSectionNames("language.ini")) {
         char v[255];
         const std::string page =
             IniReadString("language.ini", language.c_str(), "CodePage", v) ? v : "WINDOWS-1252";
+        const std::string image =
+            IniReadString("language.ini", language.c_str(), lumora::kFontFile, v) ? v : lumora::kFontFile;
         ASSERT_TRUE(IniReadString("language.ini", language.c_str(), "SymbolList", v));
         const std::string symbols = v;
         for (int i = 0; i < static_cast<int>(symbols.size()); ++i) {
-            if (symbols[i] == ' ' && i != 94) continue;  // a stand-in for another page's cell
             const char32_t c = CodePointOf(page, symbols[i]);
             ASSERT_NE(c, 0u) << language << " cell " << i;
-            auto [shown, fresh] = cellShows.try_emplace(i, c, language);
-            EXPECT_EQ(shown->second.first, c) << "cell " << i << ": " << language << " and " << shown->second.second;
-            auto [cell, first] = cellOf.try_emplace(c, i);
+            auto shown = cellShows.try_emplace({image, i}, Shown{c, language}).first;
+            EXPECT_EQ(shown->second.c, c) << "cell " << i << ": " << language << " and " << shown->second.language;
+            auto cell = cellOf.try_emplace({image, c}, i).first;
             EXPECT_EQ(cell->second, i) << language << " U+" << std::hex << static_cast<unsigned>(c);
         }
     }
-    EXPECT_EQ(cellShows.size(), 231u);
 }
 
 TEST_F(GameIniTest, EverySoundEventNamesExistingFiles) {

@@ -4,7 +4,9 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstring>
 
 #include "AssetTestKit.h"
@@ -97,7 +99,12 @@ TEST(Pictures, StillBackgroundFillsTheWindowAndLoadingPicturesAreBitmaps) {
 }
 
 TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
-    for (const char* f : {"font01.tga", "font02.tga"}) {
+    // The printable characters of each code page but its two blanks (space, no-break space):
+    // 218 in Windows-1252 and Windows-1250, 222 in Windows-1251.
+    const std::map<std::string, int> inkedCells = {
+        {"font01.tga", 216}, {"font02.tga", 216}, {"font01_1251.tga", 220},
+        {"font02_1251.tga", 220}, {"font01_1250.tga", 216}, {"font02_1250.tga", 216}};
+    for (const auto& [f, want] : inkedCells) {
         Picture p;
         ASSERT_TRUE(Load(kGameDir + "/Graphics/" + f, p)) << f;
         ASSERT_EQ(p.w % 16, 0);
@@ -118,9 +125,76 @@ TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
             EXPECT_EQ(hidden, 0) << f << " cell " << cell;
             inked += solid > 0;
         }
-        // The glyphs of both code pages (231 cells) but the space; the cells after them stay empty.
-        EXPECT_EQ(inked, 230) << f;
+        // Every glyph of the page has a cell; the cells after them stay empty.
+        EXPECT_EQ(inked, want) << f;
     }
+}
+
+// A font cell as the game shows it at the smallest text size, 14 pixels high: the light of
+// its fill over a black background, averaged over the screen pixels.
+struct SmallCell {
+    static constexpr int kSize = 14;
+    float light[kSize][kSize] = {};
+};
+
+SmallCell Shrunk(const Picture& font, int cell) {
+    SmallCell out;
+    const int cw = font.w / 16, ch = font.h / 16, x0 = (cell % 16) * cw, y0 = (cell / 16) * ch;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            const uint8_t* px = font.At(x0 + x, y0 + y);
+            const float light = (px[0] + px[1] + px[2]) / 765.0f * px[3] / 255.0f;
+            out.light[y * SmallCell::kSize / ch][x * SmallCell::kSize / cw] += light;
+        }
+    const float n = static_cast<float>(cw * ch) / (SmallCell::kSize * SmallCell::kSize);
+    for (auto& row : out.light)
+        for (float& v : row) v /= n;
+    return out;
+}
+
+// Which way the mark over a capital leans, from its light in the rows down to the top of the
+// plain capital: below 0 it rises to the right (an acute), above 0 to the left (a grave).
+float Slant(const SmallCell& c, int rows) {
+    float w = 0, mx = 0, my = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < SmallCell::kSize; ++x)
+            if (c.light[y][x] > 0.05f) w += c.light[y][x], mx += x * c.light[y][x], my += y * c.light[y][x];
+    if (w == 0) return 0;
+    mx /= w, my /= w;
+    float cov = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < SmallCell::kSize; ++x)
+            if (c.light[y][x] > 0.05f) cov += (x - mx) * (y - my) * c.light[y][x];
+    return cov / w;
+}
+
+// The accents of capitals stay legible at 14 pixels: É and È, drawn side by side at that
+// size, differ clearly, each mark leans its own way, and Í's mark leans as É's does.
+TEST(Pictures, AccentedCapitalsKeepTheirMarksAtTheSmallestSize) {
+    Picture font;
+    ASSERT_TRUE(Load(kGameDir + "/Graphics/font01.tga", font));
+    // The cells of the default image, from the English glyph list.
+    const std::vector<uint8_t> ini = ReadBytes(kGameDir + "/language.ini");
+    const std::string text(ini.begin(), ini.end());
+    const size_t list = text.find("SymbolList=", text.find("[ENGLISH]"));
+    ASSERT_NE(list, std::string::npos);
+    const std::string symbols = text.substr(list + 11, text.find_first_of("\r\n", list) - list - 11);
+    auto cellOf = [&](unsigned char c) { return static_cast<int>(symbols.find(static_cast<char>(c))); };
+    for (int c : {0x45, 0xC9, 0xC8, 0xCD}) ASSERT_NE(symbols.find(static_cast<char>(c)), std::string::npos);
+
+    const SmallCell plain = Shrunk(font, cellOf('E'));
+    int top = 0;  // the plain capital's first row
+    while (top < SmallCell::kSize && *std::max_element(plain.light[top], plain.light[top] + SmallCell::kSize) < 0.3f)
+        ++top;
+    ASSERT_LT(top, SmallCell::kSize);
+    const SmallCell acute = Shrunk(font, cellOf(0xC9)), grave = Shrunk(font, cellOf(0xC8)), i = Shrunk(font, cellOf(0xCD));
+    float apart = 0;
+    for (int y = 0; y < SmallCell::kSize; ++y)
+        for (int x = 0; x < SmallCell::kSize; ++x) apart += std::fabs(acute.light[y][x] - grave.light[y][x]);
+    EXPECT_GT(apart, 2.0f) << "E acute and E grave look alike at 14 pixels";
+    EXPECT_LT(Slant(acute, top + 1), -0.2f);
+    EXPECT_GT(Slant(grave, top + 1), 0.2f);
+    EXPECT_LT(Slant(i, top + 1), -0.2f);
 }
 
 TEST(Pictures, ButtonsAreRoundedAndOpaqueInTheMiddle) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iconv.h>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -142,18 +143,39 @@ class FontScene : public GameCopy {
 protected:
     void SetUp() override {
         GameCopy::SetUp();
-        image_ = ReadTgaAlpha(dir_ + "/" + SlashedGamePath(kFontFile));
-        ASSERT_GT(image_.w, 0);
-        device_.SetTextureSizeForPath(kFontFile, image_.w, image_.h);
+        // Every font image of the folder, by the name the game gives it.
+        for (const std::string& f : FilesUnder(dir_ + "/Graphics", ".tga"))
+            if (f.rfind("font0", 0) == 0) {
+                const std::string name = "Graphics\\" + f;
+                images_[name] = ReadTgaAlpha(dir_ + "/Graphics/" + f);
+                ASSERT_GT(images_[name].w, 0) << f;
+                device_.SetTextureSizeForPath(name.c_str(), images_[name].w, images_[name].h);
+            }
+        ASSERT_GE(images_.size(), 2u);
         sprites_.Initialize(&platform_, &device_);
         sprites_.LoadFont(kFontFile);
+    }
+    void Use(const std::string& language) {
+        SetLanguageName(language.c_str());
+        sprites_.ReloadFontMetrics();
+    }
+    // The name of the image the current font draws from, and that image.
+    std::string ImageName() const {
+        const FakeTexture* t = device_.Texture(sprites_.FontTexture());
+        return t ? t->path : std::string();
+    }
+    const Alpha& Image() const {
+        static const Alpha kNone;
+        auto it = images_.find(ImageName());
+        return it == images_.end() ? kNone : it->second;
     }
     // The on-screen width of a string at a glyph height, as the text drawing lays it out.
     float TextWidth(const char* text, float size) {
         const char* s = LanguageString(text);
         std::string str = s[0] ? s : text;
-        const float k = size * (image_.w / static_cast<float>(sprites_.FontColumns()) / 800.0f) /
-                        (image_.h / static_cast<float>(sprites_.FontRows()) / 600.0f);
+        const Alpha& image = Image();
+        const float k = size * (image.w / static_cast<float>(sprites_.FontColumns()) / 800.0f) /
+                        (image.h / static_cast<float>(sprites_.FontRows()) / 600.0f);
         float total = 0;
         for (char c : str) {
             const int g = sprites_.GetGlyphIndex(c);
@@ -161,7 +183,20 @@ protected:
         }
         return total;
     }
-    Alpha image_;
+    // The leftmost and rightmost inked columns of a cell (-1 for right when it has none).
+    void InkOf(int cell, int& left, int& right) const {
+        const Alpha& image = Image();
+        const int cw = image.w / 16, ch = image.h / 16;
+        left = cw;
+        right = -1;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                if (image.At((cell % 16) * cw + x, (cell / 16) * ch + y) > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+    }
+    std::map<std::string, Alpha> images_;
     lumoratest::ScriptedPlatform platform_;
     RecordingDevice device_;
     CSpriteManager sprites_;
@@ -171,28 +206,22 @@ TEST_F(FontScene, MetricsMatchTheGlyphsInTheImage) {
     EXPECT_EQ(sprites_.FontColumns(), 16);
     EXPECT_EQ(sprites_.FontRows(), 16);
     ASSERT_NE(sprites_.FontTexture(), 0u);
-    const int cw = image_.w / 16, ch = image_.h / 16;
     // Every cell a language draws holds a glyph its advance covers; the blank cell is empty.
-    std::set<int> checked;
+    std::set<std::pair<std::string, int>> checked;
     for (const std::string& language : IniSectionNames("language.ini")) {
-        SetLanguageName(language.c_str());
-        sprites_.ReloadFontMetrics();
+        Use(language);
+        const Alpha& image = Image();
+        ASSERT_GT(image.w, 0) << language << " draws from " << ImageName();
+        const int cw = image.w / 16;
         const std::string symbols = LanguageString("SymbolList");
         ASSERT_GT(symbols.size(), 128u) << language;
         for (int i = 0; i < static_cast<int>(symbols.size()); ++i) {
-            // The blanks after the first stand in for the other code page's cells.
-            if (symbols[i] == ' ' && i != 94) continue;
             EXPECT_EQ(sprites_.GetGlyphIndex(symbols[i]), i) << language << " cell " << i;
-            if (!checked.insert(i).second) continue;
-            int left = cw, right = -1;
-            for (int y = 0; y < ch; ++y)
-                for (int x = 0; x < cw; ++x)
-                    if (image_.At((i % 16) * cw + x, (i / 16) * ch + y) > 128) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
+            if (!checked.insert({ImageName(), i}).second) continue;
+            int left = 0, right = 0;
+            InkOf(i, left, right);
             const float advance = sprites_.GlyphWidth(i) * cw;
-            if (symbols[i] == ' ') {
+            if (symbols[i] == ' ' || symbols[i] == '\xA0') {
                 EXPECT_EQ(right, -1);
                 EXPECT_GT(advance, 0.2f * cw);
                 EXPECT_LT(advance, 0.5f * cw);
@@ -207,11 +236,57 @@ TEST_F(FontScene, MetricsMatchTheGlyphsInTheImage) {
             EXPECT_NEAR((left + right + 1) / 2.0f, 0.47f * cw, 0.1f * cw) << "cell " << i << " '" << symbols[i] << "'";
         }
     }
-    EXPECT_EQ(checked.size(), 231u);  // between them the languages draw every glyph of the image
-    SetLanguageName("ENGLISH");
-    sprites_.ReloadFontMetrics();
+    // Between them the languages draw from three images, one for each code page.
+    std::set<std::string> drawnFrom;
+    for (const auto& c : checked) drawnFrom.insert(c.first);
+    EXPECT_EQ(drawnFrom.size(), 3u);
+    Use("ENGLISH");
     // Wide letters are wider than narrow ones.
     EXPECT_GT(sprites_.GlyphWidth(sprites_.GetGlyphIndex('W')), 1.8f * sprites_.GlyphWidth(sprites_.GetGlyphIndex('i')));
+}
+
+// The code point of a byte in a code page, by the C library's converter; 0 when the page
+// has none.
+char32_t CodePointOf(const std::string& page, unsigned char byte) {
+    iconv_t cd = iconv_open("UTF-32LE", page.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* inPtr = in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = 4;
+    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && outLeft == 0;
+    iconv_close(cd);
+    return ok ? static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24)) : 0;
+}
+
+// Every printable character of a language's code page, as the C library's converter knows
+// the page, is drawn: the byte has a cell, the cell an advance and, but for the blanks, ink.
+TEST_F(FontScene, EveryPrintableByteOfEveryCodePageHasAGlyph) {
+    std::set<std::string> pages;
+    for (const std::string& language : IniSectionNames("language.ini")) {
+        Use(language);
+        const std::string page = LanguageCodePage();
+        pages.insert(page);
+        ASSERT_GT(Image().w, 0) << language;
+        int walked = 0;
+        for (int b = 0x20; b <= 0xFF; ++b) {
+            const char32_t c = CodePointOf(page, static_cast<unsigned char>(b));
+            if (c == 0 || c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;  // unused or a control
+            ++walked;
+            const int cell = sprites_.GetGlyphIndex(static_cast<char>(b));
+            ASSERT_GE(cell, 0) << language << " " << page << ": no cell for byte 0x" << std::hex << b;
+            EXPECT_GT(sprites_.GlyphWidth(cell), 0.1f) << language << ": byte 0x" << std::hex << b;
+            int left = 0, right = 0;
+            InkOf(cell, left, right);
+            if (c != U' ' && c != 0xA0) {
+                EXPECT_GE(right, 0) << language << ": byte 0x" << std::hex << b << " (U+" << static_cast<unsigned>(c)
+                                    << ") is drawn blank";
+            }
+        }
+        EXPECT_GT(walked, 210) << language;
+    }
+    EXPECT_EQ(pages, (std::set<std::string>{"WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252"}));
 }
 
 TEST_F(FontScene, EveryCaptionFitsItsButtonAndTheScreen) {

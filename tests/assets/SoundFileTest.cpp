@@ -24,7 +24,7 @@ TEST(Sounds, EveryWavReadsAsShortCleanPcm) {
         {effect(EffectLanded), 0.05, 0.6},       {effect(EffectGameOver), 0.8, 3.0},
         {effect(EffectBonusShown), 0.2, 1.5},    {effect(EffectBonusCaptured), 0.2, 1.5},
         {effect(EffectLevelUp), 0.4, 2.0},       {"Sound\\menu_over.wav", 0.02, 0.3},
-        {"Sound\\menu_click.wav", 0.05, 0.5},
+        {"Sound\\menu_click.wav", 0.05, 0.5},   {kMenuRefuseSound, 0.1, 0.5},
     };
     EXPECT_EQ(FilesUnder(kGameDir + "/Sound", ".wav").size(), std::size(sounds));
     for (const Expect& s : sounds) {

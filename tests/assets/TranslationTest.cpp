@@ -68,11 +68,14 @@ protected:
     void SetUp() override {
         SetGameFolder(copy_->Dir());
         SetLanguageName("ENGLISH");
-        for (const char* font : {"Graphics\\font01.tga", "Graphics\\font02.tga"}) {
+        // Every font image, those the languages name in place of the default ones too.
+        for (const std::string& f : FilesUnder(copy_->Dir() + "/Graphics", ".tga")) {
+            if (f.rfind("font0", 0) != 0) continue;
+            const std::string font = "Graphics\\" + f;
             uint32_t w = 0, h = 0;
             TgaSize(PathOf(font), w, h);
             ASSERT_GT(w, 0u) << font;
-            device_.SetTextureSizeForPath(font, w, h);
+            device_.SetTextureSizeForPath(font.c_str(), w, h);
         }
         for (int i = 0; i < 6; ++i) ASSERT_TRUE(menus_[i].Load(lumora::kMenuFiles[i])) << lumora::kMenuFiles[i];
         // Every menu file of the folder, the six the screens above show and any other.
@@ -306,7 +309,9 @@ protected:
             const DrawnString* found = nullptr;
             for (const DrawnString& s : drawn) {
                 const float anchor = item.align < 0 ? s.left : item.align > 0 ? s.right : (s.left + s.right) / 2;
-                if (std::fabs(s.y - item.y) < 2e-3f && std::fabs(s.size - item.size) < 1e-4f &&
+                // A size of 0 takes the string at whatever size it is drawn.
+                const bool sized = item.size == 0 || std::fabs(s.size - item.size) < 1e-4f;
+                if (std::fabs(s.y - item.y) < 2e-3f && sized &&
                     std::fabs(anchor - item.x) < 2e-3f && s.text == item.text)
                     found = &s;
             }
@@ -372,23 +377,28 @@ TEST_F(Layout, EveryStringOfEveryScreenFitsItsItemInEveryLanguage) {
                                    {ScreenState::Paused, 1, {5, 4}},  {ScreenState::GameOver, 1, {5}}};
     for (int g = 0; g < 6; ++g) screens.push_back({ScreenState::HighScores, g, {3}});
 
-    for (const std::string& language : languages_) {
+    for (const bool peak : {false, true})
+        for (const std::string& language : languages_) {
         Use(language);
         for (const Screen& screen : screens) {
             const std::string where = language + " screen " + std::to_string(static_cast<int>(screen.state)) +
-                                      " game " + std::to_string(screen.gameIndex);
+                                      " game " + std::to_string(screen.gameIndex) + (peak ? " peak" : "");
             game.gameIndex = screen.gameIndex;
             game.now = 20.0f;
-            game.gameOverTime = 18.0f;  // the banner at its resting size
-            // The level-up banner at its resting size, but not over the game-over one.
-            game.levelAnim = screen.state == ScreenState::GameOver ? 1.0f : 0.9f;
+            // The banners at their resting size, or at their largest.
+            game.gameOverTime = peak ? 19.0f : 18.0f;
+            // The level-up banner, but not over the game-over one.
+            game.levelAnim = screen.state == ScreenState::GameOver ? 1.0f : peak ? 0.5f : 0.9f;
+            // At their largest the banners keep within 95 % of the picture's width.
+            const float bannerLeft = peak ? 0.025f : 0.01f, bannerRight = peak ? 0.975f : 0.99f;
             std::vector<Item> items;
             for (int m : screen.menus) MenuItems(menus_[m], lumora::kMenuFiles[m], items);
             const bool glass = screen.state == ScreenState::Playing || screen.state == ScreenState::Paused ||
                                screen.state == ScreenState::GameOver;
-            if (glass && game.levelAnim < 1.0f) items.push_back({"banner", Shown(kLevelUpBanner), 0.5f, 0.5f, 0.2f, 0, 0.01f, 0.99f});
+            if (glass && game.levelAnim < 1.0f)
+                items.push_back({"banner", Shown(kLevelUpBanner), 0.5f, 0.5f, 0, 0, bannerLeft, bannerRight});
             if (screen.state == ScreenState::GameOver)
-                items.push_back({"banner", Shown(kGameOverBanner), 0.5f, 0.5f, 0.2f, 0, 0.01f, 0.99f});
+                items.push_back({"banner", Shown(kGameOverBanner), 0.5f, 0.5f, 0, 0, bannerLeft, bannerRight});
             if (screen.state == ScreenState::Options)
                 items.push_back(AtText(options, "txtLanguage", 0.04f, language.c_str()));
             if (screen.state == ScreenState::HighScores)

@@ -124,7 +124,7 @@ TEST(SoundLevels, EffectsSitAFewDbAboveTheMusicAndNothingReachesFullScale) {
     }
     // A menu sound at the default effects volume of 0.75 over it, at any moment.
     double menuPeak = 0;
-    for (const char* file : {"menu_over.wav", "menu_click.wav"}) {
+    for (const char* file : {"menu_over.wav", "menu_click.wav", "menu_refuse.wav"}) {
         const std::vector<float> menu = Effect(file);
         menuPeak = std::max(menuPeak, 0.75 * Peak(menu));
         const std::vector<double> levels = WindowLevels(menu, 1);

@@ -30,7 +30,7 @@ language_of() {  # the LANGUAGE/Name of a config.ini
 start_first() {  # folder, locale
   DIR=$1
   cd "$DIR" || fail "no folder $DIR"
-  e2e_run_game "$DIR" "$GAME" -u LC_ALL -u LC_MESSAGES LANG="$2" SDL_AUDIODRIVER=dummy
+  e2e_run_game "$DIR" "$GAME" -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$2" SDL_AUDIODRIVER=dummy
   # This game's window, not one of a game that is still closing.
   e2e_wait_window "$GAME_PID"
   # Past the loading screen: the main menu's buttons are drawn (the menu's pictures are

@@ -249,6 +249,40 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{nullptr, nullptr, "r", "ENGLISH"},
         LocaleCase{nullptr, nullptr, nullptr, "ENGLISH"}));
 
+struct PreferenceCase {
+    const char* languageList;  // LANGUAGE
+    const char* lcAll;
+    const char* lang;
+    const char* section;
+};
+
+class PreferenceListTest : public LanguageTest, public ::testing::WithParamInterface<PreferenceCase> {};
+
+TEST_P(PreferenceListTest, TheListComesFirstUnlessTheLocaleIsC) {
+    Put("language.ini", kLocaleFile);
+    const PreferenceCase& c = GetParam();
+    EXPECT_EQ(ChooseLanguageForEnvironment(c.languageList, c.lcAll, nullptr, c.lang), c.section)
+        << (c.languageList ? c.languageList : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+        << (c.lang ? c.lang : "-");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, PreferenceListTest,
+    ::testing::Values(
+        PreferenceCase{"de:en", nullptr, "ru_RU.UTF-8", "DEUTSCH"},        // before LANG
+        PreferenceCase{"de:en", "ru_RU.UTF-8", nullptr, "DEUTSCH"},        // and before LC_ALL
+        PreferenceCase{"ja:ru:de", nullptr, "en_US.UTF-8", "RUSSKIJ"},     // the first one listed
+        PreferenceCase{"pt_BR:de", nullptr, "en_US.UTF-8", "BRASIL"},      // by territory
+        PreferenceCase{"pt_PT", nullptr, "en_US.UTF-8", "PORTUGUES"},      // or by language
+        PreferenceCase{"ja:zh", nullptr, "ru_RU.UTF-8", "RUSSKIJ"},        // none listed: the locale
+        PreferenceCase{"::de", nullptr, "ru_RU.UTF-8", "DEUTSCH"},         // empty entries skipped
+        PreferenceCase{"", nullptr, "ru_RU.UTF-8", "RUSSKIJ"},
+        PreferenceCase{"de", "C", "ru_RU.UTF-8", "ENGLISH"},               // the C locale: English
+        PreferenceCase{"de", nullptr, "POSIX", "ENGLISH"},
+        PreferenceCase{"de", nullptr, "C.UTF-8", "ENGLISH"},
+        PreferenceCase{"de", nullptr, nullptr, "DEUTSCH"},                 // no locale set at all
+        PreferenceCase{nullptr, nullptr, "de_AT", "DEUTSCH"}));
+
 TEST_F(LanguageTest, LocaleWithoutLanguageFileChoosesEnglish) {
     EXPECT_EQ(ChooseLanguageForLocale(nullptr, nullptr, "ru_RU.UTF-8"), "ENGLISH");
 }
@@ -275,16 +309,24 @@ private:
 
 TEST_F(LanguageTest, FirstStartTakesTheDesktopLocaleAndWritesIt) {
     Put("language.ini", kLocaleFile);
-    ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr), lang("LANG", "ru_RU.UTF-8");
+    ScopedEnv list("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr),
+        lang("LANG", "ru_RU.UTF-8");
     InitLanguageFromConfig();
     EXPECT_STREQ(GetLanguageName(), "RUSSKIJ");
     EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\r\nName=RUSSKIJ\r\n");  // a new INI file has CRLF line ends
     EXPECT_EQ(LanguageCodePage(), "WINDOWS-1251");
 
-    // Once written, the stored choice holds whatever the locale says.
-    ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    // The preference list comes before the locale.
+    std::filesystem::remove(PathOf("config.ini"));
+    ScopedEnv preferred("LANGUAGE", "de:en");
     InitLanguageFromConfig();
-    EXPECT_STREQ(GetLanguageName(), "RUSSKIJ");
+    EXPECT_STREQ(GetLanguageName(), "DEUTSCH");
+    EXPECT_EQ(Get("config.ini"), "[LANGUAGE]\r\nName=DEUTSCH\r\n");
+
+    // Once written, the stored choice holds whatever the locale says.
+    ScopedEnv russian("LC_ALL", "ru_RU.UTF-8");
+    InitLanguageFromConfig();
+    EXPECT_STREQ(GetLanguageName(), "DEUTSCH");
 }
 
 TEST_F(LanguageTest, OtherSectionsAndTheCodePage) {

@@ -102,6 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, NameEntry,
     ::testing::Values(
         NameCase{"ENGLISH", "Ann O'Brien", "Ann O'Brien"},
+        // "Šimon Ž€š": the Windows-1252 letters outside Latin-1, and Ł, which it lacks
+        NameCase{"ENGLISH", "\xC5\xA0imon \xC5\x81\xC5\xBD\xE2\x82\xAC\xC5\xA1", "\x8Aimon \x8E\x80\x9A"},
+        // "João Conceição"
+        NameCase{"PORTUGUES", "Jo\xC3\xA3o Concei\xC3\xA7\xC3\xA3o", "Jo\xE3o Concei\xE7\xE3o"},
+        // "Łukasz Żółć Śń"
+        NameCase{"POLSKI", "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 \xC5\x9A\xC5\x84",
+                 "\xA3ukasz \xAF\xF3\xB3\xE6 \x8C\xF1"},
+        // "Ігор Євген ї"
+        NameCase{"RUSSKIJ", "\xD0\x86\xD0\xB3\xD0\xBE\xD1\x80 \xD0\x84\xD0\xB2\xD0\xB3\xD0\xB5\xD0\xBD \xD1\x97",
+                 "\xB2\xE3\xEE\xF0 \xAA\xE2\xE3\xE5\xED \xBF"},
         NameCase{"DEUTSCH", "J\xC3\xB6rg \xC3\x84\xC3\x9Flin-\xC3\x9C" "bel", "J\xF6rg \xC4\xDFlin-\xDC" "bel"},
         NameCase{"FRANCAIS", "Fran\xC3\xA7oise \xC5\x92il\xC3\xA9", "Fran\xE7oise \x8Cil\xE9"},
         NameCase{"ESPANOL", "\xC3\x8D\xC3\xB1igo Ib\xC3\xA1\xC3\xB1" "ez", "\xCD\xF1igo Ib\xE1\xF1" "ez"},
@@ -118,15 +128,21 @@ TEST(NameLetters, EveryLetterOfEachCodePageIsTypedAndDrawn) {
         const char* language;
         std::vector<char32_t> letters;
     };
-    std::vector<char32_t> latin, cyrillic;
+    std::vector<char32_t> latin, cyrillic, polish;
     for (char32_t c = 'A'; c <= 'Z'; ++c) latin.push_back(c), latin.push_back(c + 32);
     for (char32_t c = 0xC0; c <= 0xFF; ++c)
         if (c != 0xD7 && c != 0xF7) latin.push_back(c);
     for (char32_t c : {0x152, 0x153, 0x178}) latin.push_back(c);  // Œ œ Ÿ
     cyrillic = {0x401, 0x451};                                     // Ё ё
     for (char32_t c = 0x410; c <= 0x44F; ++c) cyrillic.push_back(c);
+    for (char32_t c = 'A'; c <= 'Z'; ++c) polish.push_back(c), polish.push_back(c + 32);
+    // Ą ą Ć ć Ę ę Ł ł Ń ń Ó ó Ś ś Ź ź Ż ż
+    for (char32_t c : {0x104, 0x105, 0x106, 0x107, 0x118, 0x119, 0x141, 0x142, 0x143, 0x144, 0xD3, 0xF3, 0x15A,
+                       0x15B, 0x179, 0x17A, 0x17B, 0x17C})
+        polish.push_back(c);
     for (const Alphabet& a : {Alphabet{"DEUTSCH", latin}, Alphabet{"FRANCAIS", latin}, Alphabet{"ESPANOL", latin},
-                              Alphabet{"ITALIANO", latin}, Alphabet{"RUSSKIJ", cyrillic}}) {
+                              Alphabet{"ITALIANO", latin}, Alphabet{"PORTUGUES", latin}, Alphabet{"RUSSKIJ", cyrillic},
+                              Alphabet{"POLSKI", polish}}) {
         SetLanguageName(a.language);
         const std::string page = LanguageCodePage();
         const std::string symbols = LanguageString("SymbolList");

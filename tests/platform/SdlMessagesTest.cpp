@@ -184,8 +184,14 @@ TEST(SdlMessages, TypedTextBecomesSingleByteCharactersOfTheCodePage) {
         EXPECT_EQ(m.message, WM_CHAR);
         chars.push_back(m.wParam);
     }
-    // Windows-1252 has e-acute at 0xE9 and the euro at 0x80; the CJK sign is dropped.
-    EXPECT_EQ(chars, (std::vector<uintptr_t>{'a', 0xE9, 0x80, 'Z'}));
+    // Windows-1252 has e-acute at 0xE9 and the euro at 0x80; the CJK sign has no byte, so it
+    // comes as the untypable character, for the game to refuse.
+    EXPECT_EQ(chars, (std::vector<uintptr_t>{'a', 0xE9, 0x80, kUntypableCharacter, 'Z'}));
+    // L with stroke: none in Windows-1252, 0xA3 in Windows-1250.
+    std::vector<uint32_t> codes;
+    TypedCharacters("\xC5\x81", "WINDOWS-1252", codes);
+    TypedCharacters("\xC5\x81", "WINDOWS-1250", codes);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{kUntypableCharacter, 0xA3}));
 
     EXPECT_EQ(Utf8ToCodePage("\xD0\x96", "WINDOWS-1251"), "\xC6");  // Cyrillic Zhe in its page
     EXPECT_EQ(Utf8ToCodePage("\xD0\x96x", "WINDOWS-1252"), "x");

@@ -115,6 +115,7 @@ struct Drawn {
     Matrix world;      // meshes: the world transform they were drawn with
     float size = 0;    // texts: glyph height as a client fraction
     float x = 0, y = 0;  // texts: centre of the run in client fractions
+    float width = 0;     // texts: from the run's first quad's left to its last one's right
 };
 
 // Reads the recording back into the things drawn, in order.
@@ -157,8 +158,10 @@ inline std::vector<Drawn> ReadBack(const RecordingDevice& dev, const FakeMeshes&
                 out.back().what += c;
                 runRight = xMax;
                 out.back().x = (runLeft + runRight) / 2 / 800.0f;
+                out.back().width = (runRight - runLeft) / 800.0f;
             } else {
-                out.push_back({std::string("text:") + c, Matrix(), size, (xMin + xMax) / 2 / 800.0f, cy});
+                out.push_back({std::string("text:") + c, Matrix(), size, (xMin + xMax) / 2 / 800.0f, cy,
+                               (xMax - xMin) / 800.0f});
                 runLeft = xMin;
                 runRight = xMax;
                 inRun = true;

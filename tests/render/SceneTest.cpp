@@ -170,27 +170,86 @@ TEST(Banners, GrowShrinkAndRest) {
         EXPECT_NEAR(BannerSize(k.e, k.g, k.s), k.size, 1e-6f) << k.e << " " << k.g;
 }
 
+// The texts of a frame by their letters.
+std::map<std::string, Drawn> TextsOf(SceneRig& rig) {
+    std::map<std::string, Drawn> texts;
+    for (const Drawn& d : rig.Drawings())
+        if (d.what.rfind("text:", 0) == 0) texts[d.what.substr(5)] = d;
+    return texts;
+}
+
+// The rig's language with banners of its own words; every glyph is a whole cell wide, 0.375
+// of the glyph height on the 800 x 600 picture.
+void BannerWords(SceneRig& rig, const std::string& levelUp, const std::string& gameOver) {
+    std::string ini = rig.folder.Read("language.ini");
+    ini += "Level Up=" + levelUp + "\nGame Over=" + gameOver + "\n";
+    rig.folder.Write("language.ini", ini);
+    SetLanguageClock(nullptr);  // read the file again now
+    rig.sprites.ReloadFontMetrics();
+}
+
 TEST(Banners, AreDrawnAtTheirSizeInTheMiddleOfTheWindow) {
     SceneRig rig;
+    // At 0.3 "GameOver" is 0.9 of the picture wide, within 0.95: the design's sizes exactly.
+    BannerWords(rig, "Up", "GameOver");
     rig.game.now = 11.25f;
     rig.game.gameOverTime = 10.0f;
     rig.game.levelAnim = 0.25f;
     rig.scene.Render(rig.Frame(ScreenState::GameOver));
-    std::map<std::string, Drawn> texts;
-    for (const Drawn& d : rig.Drawings())
-        if (d.what.rfind("text:", 0) == 0) texts[d.what.substr(5)] = d;
-    ASSERT_TRUE(texts.count("Game Over"));
-    ASSERT_TRUE(texts.count("Level Up"));
-    EXPECT_NEAR(texts["Game Over"].size, 0.25f, 1e-4f);
-    EXPECT_NEAR(texts["Level Up"].size, 0.15f, 1e-4f);
-    EXPECT_NEAR(texts["Game Over"].x, 0.5f, 2e-3f);
-    EXPECT_NEAR(texts["Game Over"].y, 0.5f, 2e-3f);
+    std::map<std::string, Drawn> texts = TextsOf(rig);
+    ASSERT_TRUE(texts.count("GameOver"));
+    ASSERT_TRUE(texts.count("Up"));
+    EXPECT_NEAR(texts["GameOver"].size, 0.25f, 1e-4f);
+    EXPECT_NEAR(texts["Up"].size, 0.15f, 1e-4f);
+    EXPECT_NEAR(texts["GameOver"].x, 0.5f, 2e-3f);
+    EXPECT_NEAR(texts["GameOver"].y, 0.5f, 2e-3f);
+    // At its peak.
+    rig.device.ClearLog();
+    rig.game.now = 11.0f;
+    rig.scene.Render(rig.Frame(ScreenState::GameOver));
+    texts = TextsOf(rig);
+    EXPECT_NEAR(texts["GameOver"].size, 0.3f, 1e-4f);
+    EXPECT_NEAR(texts["GameOver"].width, 0.9f, 1e-3f);
 
     // At rest the level-up banner is gone.
     rig.device.ClearLog();
     rig.game.levelAnim = 1.0f;
     rig.scene.Render(rig.Frame(ScreenState::Playing));
-    for (const Drawn& d : rig.Drawings()) EXPECT_NE(d.what, "text:Level Up");
+    for (const Drawn& d : rig.Drawings()) EXPECT_NE(d.what, "text:Up");
+}
+
+// A banner too wide for the picture at its largest keeps the curve's shape, scaled so that at
+// its peak it takes 95 % of the picture's width.
+TEST(Banners, AWideBannerIsScaledToStayInsideThePicture) {
+    SceneRig rig;
+    BannerWords(rig, "LEVEL UP NOW", "GAME OVER NOW");  // 1.35 and 1.4625 wide at 0.3
+    const struct {
+        ScreenState screen;
+        float levelAnim, sinceLost;
+        const char* text;
+        float ofPeak;  // the size as a part of the peak size
+    } cases[] = {
+        {ScreenState::Playing, 0.5f, 0, "LEVEL UP NOW", 1.0f},
+        {ScreenState::Playing, 0.25f, 0, "LEVEL UP NOW", 0.5f},
+        {ScreenState::Playing, 0.9f, 0, "LEVEL UP NOW", 2.0f / 3},
+        {ScreenState::GameOver, 1.0f, 1.0f, "GAME OVER NOW", 1.0f},
+        {ScreenState::GameOver, 1.0f, 1.25f, "GAME OVER NOW", 0.25f / 0.3f},
+        {ScreenState::GameOver, 1.0f, 2.0f, "GAME OVER NOW", 2.0f / 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.text) + " " + std::to_string(k.levelAnim) + " " + std::to_string(k.sinceLost));
+        rig.device.ClearLog();
+        rig.game.levelAnim = k.levelAnim;
+        rig.game.now = 10.0f + k.sinceLost;
+        rig.game.gameOverTime = 10.0f;
+        rig.scene.Render(rig.Frame(k.screen));
+        std::map<std::string, Drawn> texts = TextsOf(rig);
+        ASSERT_TRUE(texts.count(k.text));
+        const Drawn& d = texts[k.text];
+        EXPECT_NEAR(d.width, 0.95f * k.ofPeak, 2e-3f);
+        EXPECT_NEAR(d.x, 0.5f, 2e-3f);
+        EXPECT_GE(d.x - d.width / 2, 0.0f);
+    }
 }
 
 TEST(Render, FrameRateTextOnlyWhileF1IsDown) {

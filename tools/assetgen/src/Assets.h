@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "system/GameFiles.h"
 #include "CodePages.h"
@@ -19,20 +20,33 @@ struct GameFolder {
     std::string Path(const char* gameName) const { return root + "/" + lumora::SlashedGamePath(gameName); }
 };
 
-// The glyphs of the two font images: the code point of every cell, in cell order, and the
-// keys of language.ini that every language shares (grid size and width rows), as
-// "key=value" lines.
-struct FontTable {
+// The glyphs of a code page's font images: the code point of every cell, in cell order, and
+// the keys of language.ini that every language of the page shares (grid size and width
+// rows), as "key=value" lines.
+struct PageFont {
+    CodePage page{};
     std::u32string cells;
     std::string gridAndWidths;
 };
 
-// The two font images (font01.tga white, font02.tga gold for highlighted labels), with the
-// glyphs of both code pages, and their table.
+// The fonts of every code page: one page cannot hold the letters of all of them in one image.
+struct FontTable {
+    std::vector<PageFont> pages;
+};
+
+// The game's name of a page's font image: look 1 white, look 2 gold. The default page's
+// are "Graphics\\font01.tga" and "Graphics\\font02.tga", the others' carry the page's number
+// ("Graphics\\font01_1251.tga").
+std::string FontImageName(CodePage page, int look);
+
+// The two font images of every code page (white for texts, gold for highlighted labels and
+// headings), each with the glyphs of its page, and their table.
 bool GenerateFont(const GameFolder& out, const std::string& fontFile, FontTable& table);
 
 // The glyph keys of a language written in the page: its "SymbolList" (the byte of each cell
-// in cell order), then the grid size and the width rows.
+// in cell order), the grid size and the width rows, and for a page other than the default
+// one the keys that name its images in place of the default ones
+// ("Graphics\\font01.tga=Graphics\\font01_1251.tga").
 std::string FontKeysFor(const FontTable& table, CodePage page);
 
 // Backgrounds, horizon glow, still background, the title and every menu picture.

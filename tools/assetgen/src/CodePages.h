@@ -1,5 +1,6 @@
-// The two single-byte code pages the game's languages are written in: Windows-1252 for the
-// western European languages and Windows-1251 for Cyrillic. The hand-written language file
+// The single-byte code pages the game's languages are written in: Windows-1252 for the
+// western European languages, Windows-1251 for Cyrillic and Windows-1250 for the central
+// European ones (Polish). The hand-written language file
 // is UTF-8; the game's copy holds each language's texts as bytes of its own page.
 #pragma once
 
@@ -7,9 +8,15 @@
 
 namespace assetgen {
 
-enum class CodePage { Western1252, Cyrillic1251 };
+enum class CodePage { Western1252, Cyrillic1251, Central1250 };
 
-// The page of an iconv-style name ("WINDOWS-1252", "WINDOWS-1251", letter case ignored);
+// Every page, the default (Windows-1252) first.
+inline constexpr CodePage kCodePages[] = {CodePage::Western1252, CodePage::Cyrillic1251, CodePage::Central1250};
+
+// The page's number ("1252").
+const char* CodePageNumber(CodePage page);
+
+// The page of an iconv-style name ("WINDOWS-1252", "WINDOWS-1251", "WINDOWS-1250", letter case ignored);
 // false for any other name.
 bool CodePageByName(const std::string& name, CodePage& page);
 

@@ -79,12 +79,13 @@ TextRaster::~TextRaster() {
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-Glyph TextRaster::Render(unsigned codePoint, int pixelSize, float xScale) const {
+Glyph TextRaster::Render(unsigned codePoint, int pixelSize, float xScale, float yScale) const {
     Glyph g;
     FT_Face face = static_cast<FT_Face>(face_);
     if (!face) return g;
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
-    FT_Matrix m{static_cast<FT_Fixed>(std::lround(xScale * 65536.0f)), 0, 0, 0x10000};
+    FT_Matrix m{static_cast<FT_Fixed>(std::lround(xScale * 65536.0f)), 0, 0,
+                static_cast<FT_Fixed>(std::lround(yScale * 65536.0f))};
     FT_Set_Transform(face, &m, nullptr);
     if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER) != 0) return g;
     const FT_GlyphSlot slot = face->glyph;

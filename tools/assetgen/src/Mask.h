@@ -40,8 +40,9 @@ public:
 
     bool Ok() const { return face_ != nullptr; }
     // The glyph of a Unicode code point at a pixel size (em height).
-    // xScale below 1 narrows the glyph (and its advance) without changing its height.
-    Glyph Render(unsigned codePoint, int pixelSize, float xScale = 1.0f) const;
+    // xScale below 1 narrows the glyph (and its advance) without changing its height;
+    // yScale below 1 flattens it without changing its width.
+    Glyph Render(unsigned codePoint, int pixelSize, float xScale = 1.0f, float yScale = 1.0f) const;
     // A line of text (code points) on one mask, padded by pad pixels on every side;
     // baseline receives the baseline's row in the mask.
     Mask Line(const std::u32string& text, int pixelSize, int pad, int& baseline) const;

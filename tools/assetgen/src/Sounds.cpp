@@ -250,6 +250,15 @@ Buffer MenuClick() {
     return b;
 }
 
+// A key is refused: a short low double buzz, falling.
+Buffer MenuRefuse() {
+    Buffer b = Silence(0.3f);
+    Reed(b, 0.0f, NoteHz(50), 0.09f, 0.5f);
+    Reed(b, 0.11f, NoteHz(45), 0.14f, 0.5f);
+    Finish(b, kMenuLoudnessDb);
+    return b;
+}
+
 }  // namespace
 
 bool GenerateSounds(const GameFolder& out) {
@@ -260,7 +269,7 @@ bool GenerateSounds(const GameFolder& out) {
            SaveWav(effect(EffectLanded), Fall()) && SaveWav(effect(EffectGameOver), GameOver()) &&
            SaveWav(effect(EffectBonusShown), Bonus()) && SaveWav(effect(EffectBonusCaptured), GetBonus()) &&
            SaveWav(effect(EffectLevelUp), Level()) && SaveWav(s + "menu_over.wav", MenuOver()) &&
-           SaveWav(s + "menu_click.wav", MenuClick());
+           SaveWav(s + "menu_click.wav", MenuClick()) && SaveWav(out.Path(kMenuRefuseSound), MenuRefuse());
 }
 
 }  // namespace assetgen
