@@ -183,12 +183,18 @@ echo "Depends: $depends"
 for lib in lumora-data libsdl2-2.0 libsdl2-image libsdl2-mixer libassimp libtinyxml2 libepoxy timgm6mb-soundfont; do
   echo "$depends" | grep -q "$lib" || fail "the package does not depend on $lib"
 done
-dup=$(echo "$depends" | tr ',' '\n' | awk '{ print $1 }' | sort | uniq -d)
-[ -z "$dup" ] || fail "packages named twice in Depends: $dup"
+# The libraries come from dpkg-shlibdeps alone: debian/control names by hand only the game's
+# files and the soundfont the music is played with.
+by_hand=$(sed -n '/^Package: lumora$/,/^$/p' "$SRC/debian/control" |
+          sed -n '/^Depends:/,/^[A-Z]/p' | sed -e 's/^Depends://' -e '/^[A-Z]/d' | tr ',' '\n' |
+          sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' | grep -v '^\${' | grep . | tr '\n' ' ')
+[ "$by_hand" = "lumora-data (= \${source:Version}) timgm6mb-soundfont " ] ||
+  fail "debian/control names dependencies by hand: $by_hand"
 [ "$(dpkg-deb -f "$deb" Recommends)" = xdg-utils ] || fail "xdg-utils is not the recommendation"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
 
-grep -rl 'example\.org' "$X" "$T"/control-* && fail "files name example.org"
+{ grep -rl 'example\.org' "$X" "$T"/control-*
+  find "$X" -name '*.gz' -exec zgrep -l 'example\.org' {} +; } | grep . && fail "files name example.org"
 
 # debian/control builds with what scripts/deps.sh installs, and needs all of it but the
 # compiler and make (build-essential) and the benchmarks' library.
