@@ -5,7 +5,8 @@
 #    the AppStream entry and the manual page; the menu and AppStream entries pass their
 #    validators and speak every language the game speaks.
 #  - The package is made as README.md says, with dpkg-buildpackage from a copy of the sources
-#    in a scratch folder: lintian -I --pedantic finds nothing; the program is hardened (BIND_NOW, fortified calls) and its debug
+#    in a scratch folder: lintian -I --pedantic finds nothing in it, its .changes and the
+#    source package; the program is hardened (BIND_NOW, fortified calls) and its debug
 #    sections are in lumora-dbgsym; the launcher is in /usr/games; the dependencies come from
 #    the shared libraries plus the soundfont; debian/control builds with what scripts/deps.sh
 #    installs; nothing names example.org.
@@ -134,6 +135,9 @@ git -C "$SRC" ls-files -z -co --exclude-standard >"$T/files" || { fail "the sour
 (cd "$SRC" && while IFS= read -r -d '' f; do
    if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi
  done <"$T/files" | xargs -0 cp -P --parents -t "$S") || { fail "copying the sources"; exit 1; }
+# The source package too, before the build leaves its folders in the copy.
+(cd "$T/src" && dpkg-source -b lumora) >"$T/source.out" 2>&1 || { cat "$T/source.out"; fail "dpkg-source -b"; }
+dsc=$(ls "$T"/src/lumora_*.dsc 2>/dev/null)
 readme_way=$(sed -n 's/^    \(DEB_BUILD_OPTIONS=.*dpkg-buildpackage [^#]*\)#.*/\1/p' "$SRC/README.md" | head -1)
 [ -n "$readme_way" ] || { fail "README.md names no quick dpkg-buildpackage command"; exit 1; }
 echo "building the package: $readme_way"
@@ -148,12 +152,14 @@ changes=$(ls "$T"/src/lumora_*.changes 2>/dev/null)
 [ -f "$deb" ] && [ -f "$data" ] && [ -f "$changes" ] || { ls "$T/src"; fail "no lumora, lumora-data or .changes"; exit 1; }
 [ -f "$dbg" ] || fail "no lumora-dbgsym package"
 
-lintian -I --pedantic --show-overrides --tag-display-limit 0 "$changes" >"$T/lintian.out" 2>&1
+lintian -I --pedantic --show-overrides --tag-display-limit 0 "$changes" $dsc >"$T/lintian.out" 2>&1
 lintian_rc=$?
 grep -v '^running with root' "$T/lintian.out"
 # language.ini is in the game's single-byte code pages, but with its CR LF line ends lintian
-# does not take it for plain text, so no national-encoding tag (and no override) arises.
-grep -E '^[EWIPXO]:' "$T/lintian.out" && fail "lintian finds something"
+# does not take it for plain text, so no national-encoding tag (and no override) arises. The
+# source's only overrides: the copyright stanza of the font images names installed files.
+grep -E '^[EWIPX]:' "$T/lintian.out" && fail "lintian finds something"
+grep '^O:' "$T/lintian.out" | grep -v '^O: lumora source: superfluous-file-pattern Graphics/' && fail "lintian overrides more"
 [ "$lintian_rc" -eq 0 ] || fail "lintian exit code $lintian_rc"
 
 X=$T/root
