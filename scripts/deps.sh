@@ -5,7 +5,7 @@ LUMORA_PACKAGES="cmake g++ make pkg-config
   libfreetype-dev fonts-dejavu-core fluidsynth libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev"
 LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox python3 openbox
-  dpkg-dev lintian desktop-file-utils appstream"
+  dpkg-dev lintian desktop-file-utils appstream debhelper devscripts"
 # The fuzz targets (fuzz/run.sh): clang with libFuzzer and the sanitizer runtimes.
 LUMORA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # What bench/game_run/run.sh uses besides the test packages (frames counted by a perf uprobe).

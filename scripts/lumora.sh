@@ -10,13 +10,14 @@
 # A game folder that cannot be written (a read-only disk, another user's folder) is used as
 # it is: the game runs, nothing is saved.
 #
-# The program and its files are found beside this script (../lib/lumora), or where
+# The program and its files are found from this script's folder (bin/ or games/ of the
+# installation prefix) as ../lib/games/lumora/lumora and ../share/games/lumora, or where
 # LUMORA_PROGRAM and LUMORA_GAME_FILES say (./play.sh runs the built game that way).
 set -eu
 
 here=$(cd "$(dirname "$(readlink -f "$0")")" && pwd)
-GAME_PROGRAM=${LUMORA_PROGRAM:-$here/../lib/lumora/lumora}
-GAME_FILES=${LUMORA_GAME_FILES:-$here/../lib/lumora/game}
+GAME_PROGRAM=${LUMORA_PROGRAM:-$here/../lib/games/lumora/lumora}
+GAME_FILES=${LUMORA_GAME_FILES:-$here/../share/games/lumora}
 unset LUMORA_PROGRAM LUMORA_GAME_FILES
 
 if [ ! -x "$GAME_PROGRAM" ]; then

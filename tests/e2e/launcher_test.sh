@@ -160,5 +160,26 @@ else
 fi
 [ "$methods" -gt 0 ] || fail "no way to make a read-only folder was found"
 
+# ---- installed: found from the launcher's own folder ---------------------------------------
+# The launcher in bin/ (a plain install) or games/ (the Debian package) of a prefix finds the
+# program in lib/games/lumora and the files in share/games/lumora, also when started through a
+# link from elsewhere.
+I=$T/prefix
+mkdir -p "$I/lib/games/lumora" "$I/bin" "$I/games" "$T/elsewhere"
+cp "$T/game" "$I/lib/games/lumora/lumora"
+new_files "$I/share/games/lumora"
+for dir in bin games; do
+  cp "$LAUNCHER" "$I/$dir/lumora"
+  ln -sfn "$I/$dir/lumora" "$T/elsewhere/lumora"
+  for start in "$I/$dir/lumora" "$T/elsewhere/lumora"; do
+    rm -rf "$T/record" "$T/ihome"; mkdir "$T/ihome"
+    env -u XDG_DATA_HOME -u LUMORA_DIR -u LUMORA_PROGRAM -u LUMORA_GAME_FILES RECORD="$T/record" HOME="$T/ihome" \
+      "$start" >"$T/out" 2>&1 || { rc=$?; cat "$T/out"; fail "$start: exit code $rc"; }
+    [ "$(head -1 "$T/record" 2>/dev/null)" = "$T/ihome/.local/share/lumora" ] || fail "$start: the program did not start"
+    [ "$(readlink "$T/ihome/.local/share/lumora/menu-main.xml")" = "$I/share/games/lumora/menu-main.xml" ] ||
+      fail "$start: the game's files are not linked from share/games/lumora"
+  done
+done
+
 [ "$failures" -eq 0 ] || exit 1
 echo "ok"
