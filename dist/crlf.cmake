@@ -7,3 +7,8 @@ function(lumora_write_crlf in out)
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE "${out}" "${text}")
 endfunction()
+
+# As a script: cmake -DIN=<in> -DOUT=<out> -P crlf.cmake
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED IN AND DEFINED OUT)
+  lumora_write_crlf("${IN}" "${OUT}")
+endif()

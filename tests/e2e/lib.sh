@@ -86,7 +86,7 @@ e2e_config() {  # folder text
 # config.ini without the language's name, as before a first start: the game chooses one.
 e2e_forget_language() {  # folder
   awk 'BEGIN { s = "" }
-       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s) }
+       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\r\[\]]/, "", s) }
        !(s == "LANGUAGE" && tolower($0) ~ /^[ \t]*name[ \t]*=/) { print }' \
     "$1/config.ini" >"$1/config.ini.new" && mv "$1/config.ini.new" "$1/config.ini"
 }
@@ -95,7 +95,9 @@ set_option() {  # folder key value: in section OPTIONS of config.ini
   python3 - "$1/config.ini" "$2" "$3" <<'EOF'
 import sys, re
 path, key, value = sys.argv[1:]
-lines = open(path, encoding="latin-1").read().splitlines()
+text = open(path, encoding="latin-1", newline="").read()
+end = "\r\n" if "\r\n" in text else "\n"  # the file's own line ends are kept
+lines = text.splitlines()
 section, done, out = "", False, []
 for line in lines:
     m = re.match(r"\s*\[(.*)\]", line)
@@ -109,7 +111,7 @@ for line in lines:
 if not done:
     if section != "OPTIONS": out.append("[OPTIONS]")
     out.append(f"{key}={value}")
-open(path, "w", encoding="latin-1").write("\n".join(out) + "\n")
+open(path, "w", encoding="latin-1", newline="").write(end.join(out) + end)
 EOF
 }
 
@@ -119,7 +121,7 @@ option_value() {  # folder key: the value in section OPTIONS of config.ini
 
 e2e_ini_value() {  # file section key: the value of the key in that section of an ini file
   awk -v section="$2" -v key="$3" 'BEGIN { s = "" }
-       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
+       /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\r\[\]]/, "", s); next }
        s == toupper(section) { split($0, kv, "="); k = kv[1]; gsub(/[ \t]/, "", k);
                         if (tolower(k) == tolower(key)) { v = kv[2]; gsub(/[ \t\r]/, "", v); print v } }' \
     "$1"

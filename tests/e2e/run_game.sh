@@ -43,7 +43,7 @@ head -c ${#SEP} applog.htm | grep -qF "$SEP" || fail "the log does not start wit
 head -c 200 applog.htm | grep -qE '^\*+<BR>[0-9]{2}:[0-9]{2}:[0-9]{2} : \*\*\* SESSION STARTED \*\*\*<BR>\*+<BR>' ||
   fail "the log does not open with the framed session line"
 grep -qiE '^[[:space:]]*\[LANGUAGE\]' config.ini || fail "config.ini has no LANGUAGE section"
-awk 'BEGIN { s = "" } /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\[\]]/, "", s); next }
+awk 'BEGIN { s = "" } /^[ \t]*\[/ { s = toupper($0); gsub(/[ \t\r\[\]]/, "", s); next }
      s == "LANGUAGE" && tolower($0) ~ /^[ \t]*name[ \t]*=[ \t]*english[ \t\r]*$/ { found = 1 }
      END { exit !found }' config.ini || fail "config.ini does not name ENGLISH"
 grep -qF '[HIGH SCORES]' scores.ini || fail "scores.ini has no HIGH SCORES section"

@@ -60,7 +60,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "assetgen: %s/language.ini: %s\n", data.c_str(), error.c_str());
         return 1;
     }
-    bool ok = assetgen::WriteText(root + "/language.ini", language);
+    // Windows line ends (CR LF), as Windows tools write INI files.
+    std::string crlf;
+    crlf.reserve(language.size() + language.size() / 16);
+    for (size_t i = 0; i < language.size(); ++i) {
+        if (language[i] == '\n' && (i == 0 || language[i - 1] != '\r')) crlf += '\r';
+        crlf += language[i];
+    }
+    bool ok = assetgen::WriteText(root + "/language.ini", crlf);
     for (const assetgen::LoadingPicture& p : loading)
         ok = ok && assetgen::GenerateLoadingPicture(out, font, p.file, p.caption);
     ok = ok && assetgen::GeneratePictures(out, font);
