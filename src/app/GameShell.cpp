@@ -244,7 +244,10 @@ HRESULT_T GameShell::FrameMove(float time) {
     const ScreenState before = screen_;
     UpdateGame(game_, *services_, time);
     // The end of a game brings the high-score or main menu under the pointer.
-    if (screen_ != before) ShowMenuAnew(false);
+    if (screen_ != before) {
+        shownByClick_ = false;
+        ShowMenuAnew(false);
+    }
     return kOk;
 }
 
@@ -379,10 +382,12 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
 
     // 5-10. The menu of the screen each step begins on; a screen changed without
     // finishing hands the same message to the next screen's menu at once (a key only to
-    // the first menu that takes it).
+    // the first menu that takes it). The second press of a double-click that changed the
+    // screen with its first one reaches no menu: it would land on what lies under the
+    // pointer on the new screen (Exit under High Scores' Back).
     keyTaken_ = false;
-    bool finished = false;
-    if (screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
+    bool finished = SecondHalfOfADoubleClick(msg);
+    if (!finished && screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
     if (!finished) {
         if (screen_ == ScreenState::Options) OptionsStep(msg, x, y);
         if (screen_ == ScreenState::SelectGame) SelectGameStep(msg, x, y);
@@ -393,10 +398,19 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
         // 11. The player's keys and mouse, each rule with its own condition.
         if (!finished && !keyTaken_) HandlePlayerControls(game_, *services_, msg, x);
     }
-    if (screen_ != before) ShowMenuAnew(msg.message == WM_KEYDOWN);
+    if (screen_ != before) {
+        shownByClick_ = msg.message == WM_LBUTTONDOWN;
+        shownByClickAt_ = frame_.Platform().TimeMs();
+        ShowMenuAnew(msg.message == WM_KEYDOWN);
+    }
 
     // 12. The frame's own handling.
     return frame_.FrameMsgProc(msg);
+}
+
+bool GameShell::SecondHalfOfADoubleClick(const WinMessage& msg) {
+    if (msg.message != WM_LBUTTONDOWN || !shownByClick_) return false;
+    return frame_.Platform().TimeMs() - shownByClickAt_ < kDoubleClickMs;
 }
 
 bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {

@@ -39,6 +39,10 @@ constexpr uint32_t kLoadingWaitMs = 2000;
 // Colour of the loading text: red 200, green 255, blue 255.
 constexpr uint32_t kLoadingTextColour = 0xFFC8FFFF;
 
+// A press this soon after a click showed another screen is the second half of a
+// double-click (the desktop's double-click time, SDL's default): it does nothing.
+constexpr uint32_t kDoubleClickMs = 500;
+
 // The window message that asks for a context menu; the game swallows it.
 constexpr uint32_t WM_CONTEXTMENU = 0x007B;
 
@@ -98,6 +102,8 @@ private:
     // the pictures of that screen's menu; the game state stays as it was.
     void DrawFirstFrameUnseen();
     void StartSoundSystems();
+    // True for a left press on a screen that a click showed less than kDoubleClickMs ago.
+    bool SecondHalfOfADoubleClick(const WinMessage& msg);
     // Steps 5 to 10 of the message handling; true when the message is finished there.
     bool MainMenuStep(const WinMessage& msg, int x, int y);
     void OptionsStep(const WinMessage& msg, int x, int y);
@@ -134,6 +140,9 @@ private:
     AppOptions options_;
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
     bool keyTaken_ = false;      // the message's key was taken by a menu
+    // When a click last showed a new screen; a press on it within kDoubleClickMs is ignored.
+    bool shownByClick_ = false;
+    uint32_t shownByClickAt_ = 0;
 
     std::unique_ptr<RulesServices> services_;
     std::unique_ptr<SceneRenderer> scene_;

@@ -219,8 +219,15 @@ protected:
         msg.lParam = lParam;
         return shell_->MsgProc(msg);
     }
-    // A left click at a spot: the pointer is read from the platform, not the message.
+    // A left click at a spot: the pointer is read from the platform, not the message. The
+    // clock moves on by a second first, as between a player's clicks: no click is taken
+    // for the second half of a double-click.
     void Click(int k) {
+        frame_.platform.timeMs += 1000;
+        QuickClick(k);
+    }
+    // A click at once, the clock as it is.
+    void QuickClick(int k) {
         SpotPixel(k, frame_.platform.cursorX, frame_.platform.cursorY);
         Send(WM_LBUTTONDOWN, 1, 0);
     }
