@@ -38,7 +38,7 @@ public:
     ScreenState GetScreenState() const override { return shell_.screen_; }
     void SetScreenState(ScreenState state) override { shell_.screen_ = state; }
     void SetTable(unsigned table) override { shell_.scores_.SetTable(table); }
-    bool AddScore(uint32_t score) override { return shell_.scores_.AddScore(score); }
+    bool AddScore(uint32_t score) override { return shell_.OfferScore(score); }
     bool IsMusicPlaying() const override { return shell_.sound_.IsMusicPlaying(); }
     void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn, shell_.game_.random); }
     bool IsKeyDown(uint32_t virtualKey) const override {
@@ -230,6 +230,8 @@ HRESULT_T GameShell::DeleteDeviceObjects() {
 }
 
 HRESULT_T GameShell::FinalCleanup() {
+    // A window closed during the name entry keeps the score.
+    scores_.EndNameEntry();
     scene_->FreeMeshes();
     sound_.CloseMidi();
     sound_.FreeEffects();
@@ -387,6 +389,8 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     // pointer on the new screen (Exit under High Scores' Back).
     keyTaken_ = false;
     bool finished = SecondHalfOfADoubleClick(msg);
+    // Keys held from the game since the name entry began type nothing.
+    if (scores_.IsNameEntryActive() && carried_.Swallow(msg)) finished = true;
     if (!finished && screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
     if (!finished) {
         if (screen_ == ScreenState::Options) OptionsStep(msg, x, y);
@@ -462,6 +466,12 @@ void GameShell::OptionsStep(const WinMessage& msg, int x, int y) {
     }
 }
 
+bool GameShell::OfferScore(uint32_t score) {
+    if (!scores_.AddScore(score)) return false;
+    carried_.Start(frame_.Platform());
+    return true;
+}
+
 void GameShell::NextBlocksType() {
     // Taken as unsigned: a negative setting read from config.ini also starts over at 0.
     options_.blocksType =
@@ -508,7 +518,8 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
 }
 
 void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
-    // While a name is typed the keys are the name's (Enter saves it, Escape drops it).
+    // While a name is typed the keys are the name's (Enter and Escape end it, keeping the
+    // score); every way out of the screen keeps the score too.
     const bool typing = scores_.IsNameEntryActive();
     scores_.HandleNameInput(msg);
     if (typing && msg.message == WM_KEYDOWN) keyTaken_ = true;
@@ -530,12 +541,12 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         scores_.EndNameEntry();
         screen_ = ScreenState::MainMenu;
     } else if (Is(action, "procPrevious")) {
-        // Every table in the order of the game selection.
+        // Every table in the order of the game selection; the name is kept in its own.
+        scores_.EndNameEntry();
         if (game_.gameIndex > 0) game_.gameIndex -= 1;
-        scores_.EndNameEntry();
     } else if (Is(action, "procNext")) {
-        if (game_.gameIndex < 5) game_.gameIndex += 1;
         scores_.EndNameEntry();
+        if (game_.gameIndex < 5) game_.gameIndex += 1;
     }
 }
 
@@ -559,7 +570,7 @@ bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
     }
     if (Is(action, "procEnd")) {
         scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
-        const bool taken = scores_.AddScore(static_cast<uint32_t>(game_.score));
+        const bool taken = OfferScore(static_cast<uint32_t>(game_.score));
         screen_ = taken ? ScreenState::HighScores : ScreenState::MainMenu;
         return true;
     }

@@ -9,6 +9,7 @@
 
 #include "app/AppFrame.h"
 #include "app/AppSound.h"
+#include "app/CarriedKeys.h"
 #include "game/GameServices.h"
 #include "game/GameState.h"
 #include "system/GameFiles.h"  // the files the start-up names
@@ -125,6 +126,9 @@ private:
     // music volume ("MusicVolume", 0.8).
     static float ConfiguredEffectsVolume();
     static float ConfiguredMusicVolume();
+    // Offers the game's score to the current table; taken, the name entry starts and the
+    // keys held now type nothing into it.
+    bool OfferScore(uint32_t score);
     void NextBlocksType();
     void NextLanguage();
 
@@ -141,6 +145,7 @@ private:
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
     bool keyTaken_ = false;      // the message's key was taken by a menu
     // When a click last showed a new screen; a press on it within kDoubleClickMs is ignored.
+    CarriedKeys carried_;  // keys held from the game when the name entry began
     bool shownByClick_ = false;
     uint32_t shownByClickAt_ = 0;
 

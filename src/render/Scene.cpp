@@ -52,7 +52,8 @@ const char* GameName(int gameIndex) {
 }
 
 std::vector<std::string> FrameTexts() {
-    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, GetLanguageName()};
+    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, GetLanguageName(),
+                                      kNamePrompt, CScores::kDefaultName};
     for (int i = 0; i < 6; ++i) texts.push_back(GameName(i));
     return texts;
 }
@@ -152,8 +153,15 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     }
     if (screen == ScreenState::HighScores) {
         DrawMenu(frame.menus.highScores, sprites);
-        if (frame.scores)
+        if (frame.scores) {
             DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.26f, 0.30f, 0.65f, g.now);
+            // While a name is typed, the prompt under the table in the colour of its row.
+            const CMenu* menu = frame.menus.highScores;
+            if (frame.scores->IsNameEntryActive() && menu && menu->HasText("txtPrompt"))
+                sprites.DrawString(menu->GetTextX("txtPrompt"), menu->GetTextY("txtPrompt"),
+                                   menu->GetTextSize("txtPrompt"), kNewRowColour,
+                                   CSpriteManager::AlignCentre, kNamePrompt);
+        }
         if (const CMenu* menu = frame.menus.highScores)
             sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),
                                menu->GetTextSize("txtGameType"), kOpaqueWhite,

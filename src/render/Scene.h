@@ -122,6 +122,8 @@ const char* GameName(int gameIndex);
 // The banners over the glass.
 inline constexpr const char* kLevelUpBanner = "Level Up";
 inline constexpr const char* kGameOverBanner = "Game Over";
+// Shown under the table while a name is typed.
+inline constexpr const char* kNamePrompt = "Enter your name";
 
 // Every text the frame composition draws besides the menus' own, as language keys: the
 // banners, the six games' captions and the current language's name (which its section

@@ -63,5 +63,60 @@ TEST_F(AccidentTest, OnlyAClickThatChangedTheScreenGuardsTheNext) {
     EXPECT_EQ(Screen(), ScreenState::Paused);
 }
 
+// A game ended from the pause menu with a score, on the high-score screen with its name
+// being entered.
+void EndWithAScore(GameShell& shell, int index, int score) {
+    shell.FrameMove(5.0f);
+    shell.Game().gameIndex = index;
+    StartGame(shell.Game(), shell.Services());
+    shell.Game().score = score;
+    PauseGame(shell.Game(), shell.Services());
+}
+
+TEST_F(AccidentTest, ClosingTheWindowDuringTheNameEntryKeepsTheScore) {
+    Put("config.ini", "[OPTIONS]\nPlayerName=Ida\n");
+    Start();
+    EndWithAScore(*shell_, 4, 320);
+    Click(spot::End);
+    ASSERT_TRUE(scores_.IsNameEntryActive());
+    EXPECT_STREQ(scores_.GetEntry(4, 0).name, "Ida") << "the entry starts with the last name";
+    Send(WM_CLOSE);
+    ASSERT_GE(shell_->DeleteDeviceObjects(), 0);
+    ASSERT_GE(shell_->FinalCleanup(), 0);
+    ::CScores stored;
+    ASSERT_TRUE(stored.LoadScores());
+    EXPECT_EQ(stored.GetEntry(4, 0).score, 320u);
+    EXPECT_STREQ(stored.GetEntry(4, 0).name, "Ida");
+}
+
+// Space, the hard drop, held down through the end of the game and the table's arrival.
+TEST_F(AccidentTest, SpaceHeldThroughTheGameOverTypesNothing) {
+    Start();
+    EndWithAScore(*shell_, 1, 90);
+    frame_.platform.keys[VK_SPACE] = true;
+    Key(VK_SPACE);  // the press that ends the game: End Game is not lit, it drops nothing
+    Click(spot::End);
+    ASSERT_TRUE(scores_.IsNameEntryActive());
+    const auto spaceRepeats = [this] {
+        for (int i = 0; i < 12; ++i) {
+            Send(WM_KEYDOWN, VK_SPACE, intptr_t{1} << 30);
+            Send(WM_CHAR, ' ');
+        }
+    };
+    spaceRepeats();
+    // A letter typed while Space is still held: the blanks after it are not typed either.
+    Key('A');
+    Send(WM_CHAR, 'A');
+    spaceRepeats();
+    EXPECT_STREQ(scores_.GetEntry(1, 0).name, "A");
+    frame_.platform.keys[VK_SPACE] = false;
+    Send(WM_KEYUP, VK_SPACE);
+    // Pressed afresh, Space types.
+    Key(VK_SPACE);
+    Send(WM_CHAR, ' ');
+    Send(WM_CHAR, 'b');
+    EXPECT_STREQ(scores_.GetEntry(1, 0).name, "A b");
+}
+
 }  // namespace
 }  // namespace lumoratest

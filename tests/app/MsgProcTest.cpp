@@ -265,7 +265,7 @@ TEST_F(MsgProcTest, EndWithAScoreEntersItsTableAndTakesTheName) {
     EXPECT_EQ(stored.GetEntry(3, 0).score, 1234u);
 }
 
-TEST_F(MsgProcTest, HighScoreActionsEndNameEntryWithoutSaving) {
+TEST_F(MsgProcTest, HighScoreActionsEndNameEntryKeepingTheScore) {
     for (int action : {spot::CloseScores, spot::Previous, spot::Next}) {
         Start();
         scores_.ClearAll();
@@ -277,7 +277,8 @@ TEST_F(MsgProcTest, HighScoreActionsEndNameEntryWithoutSaving) {
         EXPECT_FALSE(scores_.IsNameEntryActive()) << action;
         ::CScores stored;
         stored.LoadScores();
-        EXPECT_EQ(stored.GetEntry(2, 0).score, 0u) << "nothing saved by spot " << action;
+        EXPECT_EQ(stored.GetEntry(2, 0).score, 500u) << "saved by spot " << action;
+        EXPECT_STREQ(stored.GetEntry(2, 0).name, "Q") << "saved by spot " << action;
     }
 }
 
