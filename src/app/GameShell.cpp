@@ -54,6 +54,7 @@ GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, A
                      AppSound& sound, MeshFileLoader meshLoader)
     : menus_(menus),
       help_(std::make_unique<CMenu>()),
+      confirm_(std::make_unique<CMenu>()),
       scores_(scores),
       sprites_(sprites),
       frame_(frame),
@@ -70,6 +71,7 @@ void GameShell::LoadMenus() {
                              &menus_.highScores, &menus_.pause,   &menus_.inGame};
     for (int i = 0; i < kMenuFileCount; ++i) order[i]->Load(kMenuFiles[i]);
     help_->Load(kHelpMenuFile);
+    confirm_->Load(kConfirmMenuFile);
 }
 
 bool GameShell::StartsWindowed() const { return !menus_.options.IsChecked("btnFullScreen"); }
@@ -265,7 +267,8 @@ HRESULT_T GameShell::Render() {
     frame.dynamicBack = options_.dynamicBack;
     frame.blocksType = options_.blocksType;
     frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
-                             &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get()};
+                             &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get(),
+                             screen_ == ScreenState::HighScores && askingClear_ ? confirm_.get() : nullptr};
     // The high-score screen shows the table of the game chosen there.
     if (screen_ == ScreenState::HighScores) scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
     frame.scores = &scores_;
@@ -518,6 +521,17 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
 }
 
 void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
+    if (askingClear_) {
+        // Only Yes clears; No, Escape and leaving the question any other way keep them.
+        const char* answer = Ask(*confirm_, msg, x, y);
+        if (answer[0] == '\0') answer = AskByKey(*confirm_, msg, IsKey(msg, VK_ESCAPE), "procNo");
+        if (Is(answer, "procYes")) scores_.ClearAll();
+        if (Is(answer, "procYes") || Is(answer, "procNo")) {
+            askingClear_ = false;
+            menus_.highScores.HighlightAction("procClear");
+        }
+        return;
+    }
     // While a name is typed the keys are the name's (Enter and Escape end it, keeping the
     // score); every way out of the screen keeps the score too.
     const bool typing = scores_.IsNameEntryActive();
@@ -535,8 +549,10 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
     if (action[0] == '\0') action = Ask(menus_.highScores, msg, x, y);
     else menus_.highScores.HandleMessage(msg, x, y, sprites_, sound_.Menus());
     if (Is(action, "procClear")) {
+        // The name being typed is kept first; then the question, with No lit.
         scores_.EndNameEntry();
-        scores_.ClearAll();
+        askingClear_ = true;
+        confirm_->HighlightAction("procNo");
     } else if (Is(action, "procClose")) {
         scores_.EndNameEntry();
         screen_ = ScreenState::MainMenu;

@@ -86,6 +86,9 @@ public:
     const GameState& Game() const { return game_; }
     ScreenState Screen() const { return screen_; }
     CMenu& HelpMenu() { return *help_; }
+    CMenu& ConfirmMenu() { return *confirm_; }
+    // The high-score screen asks "Clear all tables?".
+    bool AskingClear() const { return askingClear_; }
     void SetScreen(ScreenState state) { screen_ = state; }
     AppOptions& Options() { return options_; }
     const AppOptions& Options() const { return options_; }
@@ -134,6 +137,8 @@ private:
 
     AppMenus menus_;
     std::unique_ptr<CMenu> help_;  // the "How to Play" screen's menu
+    std::unique_ptr<CMenu> confirm_;  // "Clear all tables?" with Yes and No
+    bool askingClear_ = false;
     CScores& scores_;
     CSpriteManager& sprites_;
     AppFrame& frame_;

@@ -153,7 +153,9 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     }
     if (screen == ScreenState::HighScores) {
         DrawMenu(frame.menus.highScores, sprites);
-        if (frame.scores) {
+        if (frame.menus.confirm) {
+            DrawMenu(frame.menus.confirm, sprites);
+        } else if (frame.scores) {
             DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.26f, 0.30f, 0.65f, g.now);
             // While a name is typed, the prompt under the table in the colour of its row.
             const CMenu* menu = frame.menus.highScores;

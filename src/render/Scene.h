@@ -44,6 +44,9 @@ struct SceneMenus {
     CMenu* pause = nullptr;
     CMenu* inGame = nullptr;
     CMenu* help = nullptr;  // the "How to Play" screen
+    // The question before Clear, drawn on the high-score screen in the table's place while
+    // it is asked (null otherwise).
+    CMenu* confirm = nullptr;
 };
 
 // Everything one frame is drawn from. The pointers must be valid during Render; the

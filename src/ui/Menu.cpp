@@ -412,6 +412,13 @@ void CMenu::HighlightFirst() {
     Highlight(ReadingOrder(order) > 0 ? static_cast<int>(order[0]) : -1);
 }
 
+void CMenu::HighlightAction(const char* action) {
+    int found = -1;
+    for (unsigned i = 0; i < buttonCount_ && found < 0; ++i)
+        if (action[0] != '\0' && std::strcmp(buttons_[i].action, action) == 0) found = static_cast<int>(i);
+    Highlight(found);
+}
+
 void CMenu::FollowPointer(int px, int py, int clientW, int clientH) {
     for (unsigned i = 0; i < buttonCount_; ++i)
         buttons_[i].hovered = HitButton(buttons_[i], px, py, clientW, clientH);

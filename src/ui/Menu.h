@@ -120,6 +120,8 @@ public:
     const char* PressAction(const char* action, MenuSounds& sounds);
     // Lights the first button in reading order and nothing else (a menu entered by keyboard).
     void HighlightFirst();
+    // Lights the first button with that action and nothing else; none when no button has it.
+    void HighlightAction(const char* action);
     // Lights exactly the button under the pointer, silently (a menu shown again).
     void FollowPointer(int px, int py, int clientW, int clientH);
     // Index of the lit button, or -1 when none is.

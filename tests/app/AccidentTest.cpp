@@ -118,5 +118,47 @@ TEST_F(AccidentTest, SpaceHeldThroughTheGameOverTypesNothing) {
     EXPECT_STREQ(scores_.GetEntry(1, 0).name, "A b");
 }
 
+int LitButton(const CMenu& menu) { return menu.HighlightedButton(); }
+
+// Clear asks first, No lit; every answer but Yes keeps the tables, also while a name was
+// being typed (that name is kept as well).
+TEST_F(AccidentTest, ClearAsksAndOnlyYesClears) {
+    struct Case {
+        const char* how;
+        std::vector<uint32_t> keys;  // after the question came
+        int click;                   // a spot clicked after the keys, -1 for none
+        bool cleared;
+    } cases[] = {
+        {"Enter on the lit No", {VK_RETURN}, -1, false},
+        {"Escape", {VK_ESCAPE}, -1, false},
+        {"a click on No", {}, spot::No, false},
+        {"a click where the screen's buttons lie", {}, spot::CloseScores, false},
+        {"Left to Yes, Enter", {VK_LEFT, VK_RETURN}, -1, true},
+        {"a click on Yes", {}, spot::Yes, true},
+    };
+    for (const auto& c : cases) {
+        Start();
+        EndWithAScore(*shell_, 3, 250);
+        Click(spot::End);
+        Send(WM_CHAR, 'K');
+        Click(spot::Clear);
+        ASSERT_TRUE(shell_->AskingClear()) << c.how;
+        EXPECT_EQ(LitButton(shell_->ConfirmMenu()), 1) << "No is lit";
+        ::CScores stored;
+        ASSERT_TRUE(stored.LoadScores());
+        EXPECT_STREQ(stored.GetEntry(3, 0).name, "K") << "the name typed was kept first";
+        for (uint32_t vk : c.keys) Key(vk);
+        if (c.click >= 0) Click(c.click);
+        EXPECT_EQ(Screen(), ScreenState::HighScores) << c.how;
+        ASSERT_TRUE(stored.LoadScores());
+        EXPECT_EQ(stored.GetEntry(3, 0).score, c.cleared ? 0u : 250u) << c.how;
+        EXPECT_EQ(scores_.GetEntry(3, 0).score, c.cleared ? 0u : 250u) << c.how;
+        if (c.click != spot::CloseScores) {
+            EXPECT_FALSE(shell_->AskingClear()) << c.how;
+            EXPECT_EQ(LitButton(menus_[3]), 0) << c.how << ": back on Clear";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumoratest

@@ -149,6 +149,7 @@ constexpr int CloseHelp = 7;
 constexpr int FullScreen = 0, Sound = 1, Music = 2, DynamicBack = 3, BlocksType = 4, CloseOptions = 5;
 constexpr int Start1 = 0, CloseSelect = 6;
 constexpr int Clear = 0, CloseScores = 1, Previous = 2, Next = 3;
+constexpr int Yes = 7, No = 8;  // the question before Clear
 constexpr int Resume = 0, End = 1;
 constexpr int Probe = 2, Pause = 9;
 }  // namespace spot
@@ -189,6 +190,8 @@ protected:
                                             {spot::CloseScores, "btnClose", "procClose", false},
                                             {spot::Previous, "btnPrev", "procPrevious", false},
                                             {spot::Next, "btnNext", "procNext", false}}));
+        Put("menu-confirm.xml", MenuXml({{spot::Yes, "btnYes", "procYes", false},
+                                         {spot::No, "btnNo", "procNo", false}}));
         Put("menu-pause.xml", MenuXml({{spot::Resume, "btnResume", "procResume", false},
                                        {spot::End, "btnEnd", "procEnd", false}}));
         Put("menu-ingame.xml", MenuXml({{spot::Resume, "btnProbe0", "", true},

@@ -290,6 +290,7 @@ TEST_F(MsgProcTest, ClearEmptiesEveryTable) {
     Send(WM_CHAR, '\r');
     ASSERT_EQ(scores_.GetEntry(4, 0).score, 900u);
     Click(spot::Clear);
+    Click(spot::Yes);
     EXPECT_EQ(scores_.GetEntry(4, 0).score, 0u);
     ::CScores stored;
     ASSERT_TRUE(stored.LoadScores());
