@@ -134,7 +134,8 @@ HRESULT_T GameShell::InitDeviceObjects() {
     // The loading picture stays two seconds from now; the loading happens within them.
     const uint32_t waitStart = frame_.Platform().TimeMs();
 
-    if (!soundStarted_) {
+    const bool first = !soundStarted_;
+    if (first) {
         soundStarted_ = true;
         StartSoundSystems();
     }
@@ -153,6 +154,8 @@ HRESULT_T GameShell::InitDeviceObjects() {
         spent = frame_.Platform().TimeMs() - waitStart;
     }
     frame_.Platform().SleepMs(spent < kLoadingWaitMs ? kLoadingWaitMs - spent : 0);
+    // The first menu: lit under the pointer, or for Enter when the pointer is elsewhere.
+    if (first) ShowMenuAnew(ShownBy::Pointer);
     return result;
 }
 
@@ -250,7 +253,7 @@ HRESULT_T GameShell::FrameMove(float time) {
     // The end of a game brings the high-score or main menu under the pointer.
     if (screen_ != before) {
         shownByClick_ = false;
-        ShowMenuAnew(false);
+        ShowMenuAnew(ShownBy::Game);
     }
     return kOk;
 }
@@ -323,17 +326,22 @@ CMenu* GameShell::MenuOf(ScreenState screen) {
     }
 }
 
-void GameShell::ShowMenuAnew(bool byKey) {
+void GameShell::ShowMenuAnew(ShownBy by) {
     CMenu* menu = MenuOf(screen_);
     if (menu == nullptr) return;
-    if (byKey && menu != &menus_.inGame) {
-        menu->HighlightFirst();
+    // The in-game menu takes no keys: only the pointer lights its buttons.
+    const bool keys = menu != &menus_.inGame;
+    if (by == ShownBy::Key && keys) {
+        menu->HighlightLastPressed();
         return;
     }
     int x = 0, y = 0, cw = 0, ch = 0;
     frame_.Platform().GetCursorPos(x, y);
     sprites_.GetClientSize(cw, ch);
     menu->FollowPointer(x, y, cw, ch);
+    const bool inside = x >= 0 && y >= 0 && x < cw && y < ch;
+    if (keys && menu->HighlightedButton() < 0 && (!inside || by == ShownBy::Game))
+        menu->HighlightLastPressed();
 }
 
 static bool Is(const char* action, const char* name) { return std::strcmp(action, name) == 0; }
@@ -408,11 +416,18 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     if (screen_ != before) {
         shownByClick_ = msg.message == WM_LBUTTONDOWN;
         shownByClickAt_ = frame_.Platform().TimeMs();
-        ShowMenuAnew(msg.message == WM_KEYDOWN);
+        ShowMenuAnew(msg.message == WM_KEYDOWN       ? ShownBy::Key
+                     : msg.message == WM_LBUTTONDOWN ? ShownBy::Pointer
+                                                     : ShownBy::Game);
     }
 
     // 12. The frame's own handling.
-    return frame_.FrameMsgProc(msg);
+    const intptr_t result = frame_.FrameMsgProc(msg);
+    // After a change of the window's mode the pointer lies somewhere else on the picture:
+    // the menu keeps a lit button.
+    if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
+        ShowMenuAnew(ShownBy::Game);
+    return result;
 }
 
 bool GameShell::SecondHalfOfADoubleClick(const WinMessage& msg) {
@@ -553,6 +568,7 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         scores_.EndNameEntry();
         askingClear_ = true;
         confirm_->HighlightAction("procNo");
+        menus_.highScores.HighlightAction("");
     } else if (Is(action, "procClose")) {
         scores_.EndNameEntry();
         screen_ = ScreenState::MainMenu;

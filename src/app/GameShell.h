@@ -122,9 +122,16 @@ private:
     const char* AskByKey(CMenu& menu, const WinMessage& msg, bool taken, const char* action);
     // The menu that takes input on a screen, or null.
     CMenu* MenuOf(ScreenState screen);
-    // A menu shown anew lights its first button when a key brought it, else the button
-    // under the pointer.
-    void ShowMenuAnew(bool byKey);
+    // What brought a menu on screen, which decides its lit button.
+    enum class ShownBy {
+        Pointer,  // a click (or the start): the button under the pointer, if any
+        Key,      // a key: the button that last led away from the menu (else the first)
+        Game,     // the game itself (a game's end, the pause on focus loss, a change of
+                  // the window's mode): the button under the pointer, else as for a key
+    };
+    // A menu shown anew. Whatever brought it, with the pointer outside the picture a button
+    // is lit for Enter, as for a key.
+    void ShowMenuAnew(ShownBy by);
     // The effects volume the player set ("OPTIONS"/"SfxVolume", 0.75 when absent) and the
     // music volume ("MusicVolume", 0.8).
     static float ConfiguredEffectsVolume();

@@ -410,11 +410,12 @@ TEST_F(MsgProcTest, EscapeAndPToggleThePauseAndResumeKeepsTheClock) {
     Key(VK_ESCAPE);
     Send(WM_KEYDOWN, VK_ESCAPE, intptr_t{1} << 30);
     EXPECT_EQ(Screen(), ScreenState::Paused);
-    // Enter on the lit Resume resumes too; Down then Enter ends the game.
+    // Enter on the lit Resume resumes too; Right (End Game is beside it here) then Enter
+    // ends the game.
     Key(VK_RETURN);
     EXPECT_EQ(Screen(), ScreenState::Playing);
     Key(VK_ESCAPE);
-    Key(VK_DOWN);
+    Key(VK_RIGHT);
     Key(VK_RETURN);
     EXPECT_EQ(Screen(), ScreenState::MainMenu);  // a score of 0 enters no table
 }
@@ -422,28 +423,31 @@ TEST_F(MsgProcTest, EscapeAndPToggleThePauseAndResumeKeepsTheClock) {
 TEST_F(MsgProcTest, KeysWalkTheMenusAndAKeyActsOnOneMenuOnly) {
     Start();
     frame_.platform.cursorX = frame_.platform.cursorY = 590;  // away from every button
-    Key(VK_DOWN);  // lights New Game
-    Key(VK_DOWN);  // Options
+    Key(VK_DOWN);   // lights New Game
+    Key(VK_RIGHT);  // Options, beside it in the test's menu
     Key(VK_RETURN);
     ASSERT_EQ(Screen(), ScreenState::Options);
     // The Enter that opened the options did not also press their lit button.
     EXPECT_FALSE(optionsMenu().IsChecked("btnSound"));
     EXPECT_FALSE(optionsMenu().IsChecked("btnFullScreen"));
-    // Entered by keyboard: the first button is lit; Down, Enter toggles "Sound effects".
+    // Entered by keyboard: the first button is lit; Right, Enter toggles "Sound effects".
     EXPECT_EQ(LitButton(optionsMenu()), 0);
-    Key(VK_DOWN);
+    Key(VK_RIGHT);
     Key(VK_RETURN);
     EXPECT_TRUE(shell_->Options().soundOn);
     EXPECT_EQ(Config("OPTIONS", "btnSound"), "1");
     Key(VK_ESCAPE);  // Back
     EXPECT_EQ(Screen(), ScreenState::MainMenu);
-    EXPECT_EQ(LitButton(mainMenu()), 0);
+    EXPECT_EQ(LitButton(mainMenu()), 1) << "Options, the button that led away, is lit";
+    Key(VK_LEFT);
     Key(VK_RETURN);  // New Game
     ASSERT_EQ(Screen(), ScreenState::SelectGame);
     Key(VK_ESCAPE);
     EXPECT_EQ(Screen(), ScreenState::MainMenu);
     Key(VK_RETURN);
-    Key(VK_RIGHT);  // procStart2
+    // Back, which led away last time, is lit; above it lies procStart2.
+    EXPECT_EQ(LitButton(menus_[2]), 6);
+    Key(VK_UP);
     Key(VK_SPACE);
     EXPECT_EQ(Screen(), ScreenState::Playing);
     EXPECT_EQ(Game().gameIndex, 1);
@@ -549,7 +553,7 @@ TEST_F(MsgProcTest, PadButtonsPressAndGoBackInTheMenus) {
     ASSERT_EQ(Screen(), ScreenState::SelectGame);
     Key(VK_GAMEPAD_B);    // back
     EXPECT_EQ(Screen(), ScreenState::MainMenu);
-    Key(VK_DOWN);
+    Key(VK_RIGHT);
     Key(VK_GAMEPAD_MENU);  // Start presses too: Options
     EXPECT_EQ(Screen(), ScreenState::Options);
     Key(VK_GAMEPAD_A);     // ticks the first box, "Full screen" here: the toggle is asked for
@@ -590,10 +594,11 @@ TEST_F(MsgProcTest, HowToPlayOpensFromTheMainMenuAndGoesBack) {
     EXPECT_EQ(LitButton(shell_->HelpMenu()), -1);
     Click(spot::CloseHelp);
     EXPECT_EQ(Screen(), ScreenState::MainMenu);
-    // By keyboard: Up from New Game wraps to the last button, How to Play; Escape goes back.
+    // By keyboard: Left from New Game wraps to the row's last button, How to Play; Escape
+    // goes back.
     frame_.platform.cursorX = frame_.platform.cursorY = 590;
     Key(VK_DOWN);
-    Key(VK_UP);
+    Key(VK_LEFT);
     Key(VK_RETURN);
     ASSERT_EQ(Screen(), ScreenState::Help);
     EXPECT_EQ(LitButton(shell_->HelpMenu()), 0);  // its Back button, lit by the keyboard
