@@ -154,8 +154,9 @@ HRESULT_T GameShell::InitDeviceObjects() {
         spent = frame_.Platform().TimeMs() - waitStart;
     }
     frame_.Platform().SleepMs(spent < kLoadingWaitMs ? kLoadingWaitMs - spent : 0);
-    // The first menu: lit under the pointer, or for Enter when the pointer is elsewhere.
-    if (first) ShowMenuAnew(ShownBy::Pointer);
+    // The first menu is lit with the first frame, once the window's events (the pointer
+    // entering it) have been taken.
+    if (first) firstMenuPending_ = true;
     return result;
 }
 
@@ -248,6 +249,11 @@ HRESULT_T GameShell::FinalCleanup() {
 // ---- Frames --------------------------------------------------------------------------
 
 HRESULT_T GameShell::FrameMove(float time) {
+    if (firstMenuPending_) {
+        // Lit under the pointer, or for Enter when the pointer is elsewhere.
+        firstMenuPending_ = false;
+        ShowMenuAnew(ShownBy::Pointer);
+    }
     const ScreenState before = screen_;
     UpdateGame(game_, *services_, time);
     // The end of a game brings the high-score or main menu under the pointer.
@@ -338,8 +344,10 @@ void GameShell::ShowMenuAnew(ShownBy by) {
     int x = 0, y = 0, cw = 0, ch = 0;
     frame_.Platform().GetCursorPos(x, y);
     sprites_.GetClientSize(cw, ch);
-    menu->FollowPointer(x, y, cw, ch);
-    const bool inside = x >= 0 && y >= 0 && x < cw && y < ch;
+    // A pointer over another window lies over none of the menu's buttons.
+    const bool over = frame_.Platform().IsPointerOverWindow();
+    menu->FollowPointer(over ? x : -1, over ? y : -1, cw, ch);
+    const bool inside = over && x >= 0 && y >= 0 && x < cw && y < ch;
     if (keys && menu->HighlightedButton() < 0 && (!inside || by == ShownBy::Game))
         menu->HighlightLastPressed();
 }

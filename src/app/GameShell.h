@@ -156,6 +156,7 @@ private:
     AppOptions options_;
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
     bool keyTaken_ = false;      // the message's key was taken by a menu
+    bool firstMenuPending_ = false;  // the first menu is lit at the first frame
     // When a click last showed a new screen; a press on it within kDoubleClickMs is ignored.
     CarriedKeys carried_;  // keys held from the game when the name entry began
     bool shownByClick_ = false;

@@ -405,6 +405,12 @@ void CD3DApplication::GetCursorPos(int& x, int& y) const {
     y = gy - wy - m_context.pictureY;
 }
 
+// SDL follows the pointer's entering and leaving the window; the global pointer state may
+// be stale when another program moved the pointer.
+bool CD3DApplication::IsPointerOverWindow() const {
+    return m_window != nullptr && SDL_GetMouseFocus() == m_window;
+}
+
 void CD3DApplication::GetClientSize(int& width, int& height) const {
     width = m_pictureW;
     height = m_pictureH;

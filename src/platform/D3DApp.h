@@ -96,6 +96,7 @@ public:
     bool IsKeyDown(uint32_t virtualKey) const override;
     bool IsLeftButtonDownNow() const override;
     void GetCursorPos(int& x, int& y) const override;
+    bool IsPointerOverWindow() const override;
     void GetClientSize(int& width, int& height) const override;
     uint32_t TimeMs() const override;
     void SleepMs(uint32_t ms) override;

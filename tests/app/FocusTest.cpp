@@ -28,16 +28,25 @@ TEST_F(FocusTest, TheFirstMenuLightsAButtonForEnterWhenThePointerIsOutside) {
     for (const auto& c : cases) {
         PointerAt(c.x, c.y);
         Start();
+        Frame(0.1f);
         EXPECT_EQ(Lit(mainMenu()), c.lit) << c.x << "," << c.y;
     }
     int x = 0, y = 0;
     SpotPixel(spot::Options, x, y);
     PointerAt(x, y);
     Start();
+    Frame(0.1f);
     EXPECT_EQ(Lit(mainMenu()), 1) << "the button under the pointer";
+    // The pointer known to be over another window, whatever its place says.
+    frame_.platform.pointerOverWindow = false;
+    Start();
+    Frame(0.1f);
+    EXPECT_EQ(Lit(mainMenu()), 0) << "the pointer over another window";
+    frame_.platform.pointerOverWindow = true;
     // Enter presses what the outside pointer left lit.
     PointerAt(kOutside, kOutside);
     Start();
+    Frame(0.1f);
     Key(VK_RETURN);
     EXPECT_EQ(Screen(), ScreenState::SelectGame);
 }
