@@ -455,7 +455,11 @@ bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {
         return true;
     }
     if (Is(action, "procOptions")) screen_ = ScreenState::Options;
-    if (Is(action, "procHighScores")) screen_ = ScreenState::HighScores;
+    if (Is(action, "procHighScores")) {
+        // The table of the game last played, the first one when none was.
+        screen_ = ScreenState::HighScores;
+        game_.gameIndex = lastPlayed_ >= 0 ? lastPlayed_ : 0;
+    }
     if (Is(action, "procExit")) frame_.CloseWindow();
     return false;
 }
@@ -536,6 +540,7 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
     for (int i = 0; i < 6; ++i) {
         if (Is(action, kStarts[i])) {
             game_.gameIndex = i;
+            lastPlayed_ = i;
             StartGame(game_, *services_);
             return;
         }
@@ -581,12 +586,13 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         scores_.EndNameEntry();
         screen_ = ScreenState::MainMenu;
     } else if (Is(action, "procPrevious")) {
-        // Every table in the order of the game selection; the name is kept in its own.
+        // Every table in the order of the game selection, round at either end; the name
+        // is kept in its own.
         scores_.EndNameEntry();
-        if (game_.gameIndex > 0) game_.gameIndex -= 1;
+        game_.gameIndex = (game_.gameIndex + 5) % 6;
     } else if (Is(action, "procNext")) {
         scores_.EndNameEntry();
-        if (game_.gameIndex < 5) game_.gameIndex += 1;
+        game_.gameIndex = (game_.gameIndex + 1) % 6;
     }
 }
 

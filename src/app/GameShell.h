@@ -157,6 +157,7 @@ private:
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
     bool keyTaken_ = false;      // the message's key was taken by a menu
     bool firstMenuPending_ = false;  // the first menu is lit at the first frame
+    int lastPlayed_ = -1;  // gameIndex of the game last started, -1 before the first
     // When a click last showed a new screen; a press on it within kDoubleClickMs is ignored.
     CarriedKeys carried_;  // keys held from the game when the name entry began
     bool shownByClick_ = false;

@@ -118,9 +118,10 @@ private:
     char fpsText_[255] = {};
 };
 
-// Captions of the six games by gameIndex on the high-score screen ("" for the games
-// without bonus cells and for an index outside 0..5).
-const char* GameName(int gameIndex);
+// The title of a game's high-score table, by gameIndex, in the game selection's words and
+// the current language: "Classic Game – Normal", "Classic Game – With Bonus", ...
+// ("" for an index outside 0..5).
+std::string GameTitle(int gameIndex);
 
 // The banners over the glass.
 inline constexpr const char* kLevelUpBanner = "Level Up";

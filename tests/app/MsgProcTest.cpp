@@ -193,15 +193,15 @@ TEST_F(MsgProcTest, ToggleCommandSetsTheButtonToTheComingMode) {
     EXPECT_EQ(frame_.frameMessages.back(), WM_COMMAND) << "the frame toggles afterwards";
 }
 
-// The arrows reach all six tables, in the order of the game selection, and stop at the ends.
+// The arrows reach all six tables, in the order of the game selection, round at the ends.
 TEST_F(MsgProcTest, PreviousAndNextStepThroughEveryTable) {
     struct Case {
         int from;
         int spot;
         int to;
     } cases[] = {
-        {0, spot::Previous, 0}, {1, spot::Previous, 0}, {2, spot::Previous, 1},
-        {5, spot::Previous, 4}, {4, spot::Next, 5},     {5, spot::Next, 5},
+        {0, spot::Previous, 5}, {1, spot::Previous, 0}, {2, spot::Previous, 1},
+        {5, spot::Previous, 4}, {4, spot::Next, 5},     {5, spot::Next, 0},
         {0, spot::Next, 1},     {3, spot::Next, 4},
     };
     Start();
@@ -224,6 +224,30 @@ TEST_F(MsgProcTest, PreviousAndNextStepThroughEveryTable) {
         seen.push_back(Game().gameIndex);
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// The high-score screen opens on the table of the game last played, the first before any.
+TEST_F(MsgProcTest, HighScoresOpenOnTheTableOfTheGameLastPlayed) {
+    // By key: a click there would also reach the high-score menu's arrow on the same spot.
+    const auto openHighScores = [this] {
+        mainMenu().HighlightAction("procHighScores");
+        Key(VK_RETURN);
+    };
+    Start();
+    openHighScores();
+    EXPECT_EQ(Game().gameIndex, 0) << "no game played yet";
+    for (int game : {3, 4}) {
+        shell_->SetScreen(ScreenState::SelectGame);
+        Click(spot::Start1 + game);
+        shell_->SetScreen(ScreenState::MainMenu);
+        Click(spot::NewGame);  // looking at the games again changes nothing
+        shell_->SetScreen(ScreenState::MainMenu);
+        openHighScores();
+        ASSERT_EQ(Screen(), ScreenState::HighScores);
+        EXPECT_EQ(Game().gameIndex, game);
+        ASSERT_GE(shell_->Render(), 0);
+        EXPECT_EQ(scores_.GetCurrentTable(), game);
+    }
 }
 
 // Starts a game at 5 s, gives it a score and pauses it.

@@ -223,7 +223,7 @@ TEST_F(GameIniTest, EveryLanguageDrawsACharacterFromTheSameCell) {
             EXPECT_EQ(cell->second, i) << language << " U+" << std::hex << static_cast<unsigned>(c);
         }
     }
-    EXPECT_EQ(cellShows.size(), 231u);
+    EXPECT_EQ(cellShows.size(), 232u);
 }
 
 TEST_F(GameIniTest, EverySoundEventNamesExistingFiles) {

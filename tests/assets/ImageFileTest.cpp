@@ -118,8 +118,8 @@ TEST(Pictures, FontCellsKeepTheirHiddenStripsClear) {
             EXPECT_EQ(hidden, 0) << f << " cell " << cell;
             inked += solid > 0;
         }
-        // The glyphs of both code pages (231 cells) but the space; the cells after them stay empty.
-        EXPECT_EQ(inked, 230) << f;
+        // The glyphs of both code pages (232 cells) but the space; the cells after them stay empty.
+        EXPECT_EQ(inked, 231) << f;
     }
 }
 

@@ -207,7 +207,7 @@ TEST_F(FontScene, MetricsMatchTheGlyphsInTheImage) {
             EXPECT_NEAR((left + right + 1) / 2.0f, 0.47f * cw, 0.1f * cw) << "cell " << i << " '" << symbols[i] << "'";
         }
     }
-    EXPECT_EQ(checked.size(), 231u);  // between them the languages draw every glyph of the image
+    EXPECT_EQ(checked.size(), 232u);  // between them the languages draw every glyph of the image
     SetLanguageName("ENGLISH");
     sprites_.ReloadFontMetrics();
     // Wide letters are wider than narrow ones.

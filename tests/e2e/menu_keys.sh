@@ -142,7 +142,7 @@ differ paused2 ended || fail "End Game by keyboard did not end the game"
 
 # High scores by keyboard: the arrows reach six different tables after a restart.
 keys Up Up Up Return   # Exit, How to Play, then High Scores (Up wraps round)
-for i in 1 2 3 4 5 6; do xdotool key Left; sleep 0.2; done
+# The screen opens on the table of the game last played, the first.
 shot table0 ended
 for i in 1 2 3 4 5; do
   keys Right
@@ -154,7 +154,7 @@ done
 differ table0 table5 || fail "the first and the last table look alike"
 keys Right
 shot table_end
-same table5 table_end || fail "Right went past the last table"
+same table0 table_end || fail "Right on the last table did not come round to the first"
 
 # How to Play by keyboard, and back with Escape.
 keys Escape

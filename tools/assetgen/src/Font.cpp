@@ -49,6 +49,7 @@ std::u32string GlyphCells() {
     s += U'\u0401';
     for (char32_t c = 0x410; c <= 0x44F; ++c) s += c;
     s += U"\u0451\u2116";
+    s += U'\u2013';  // the en dash of the high-score tables' titles
     return s;
 }
 
