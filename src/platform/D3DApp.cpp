@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "files/GamePath.h"
+#include "files/Log.h"
 #include "platform/GlDevice.h"
 #include "platform/RendererThreads.h"
 #include "platform/SdlMessages.h"
@@ -175,12 +176,19 @@ bool CD3DApplication::ToggleFullScreen() {
     // rebuild (with its loading screen) where one is needed, so a game in progress does
     // not run on unseen.
     Pause(true);
+    const uint32_t start = TimeMs();
     bool ok = true;
     SetWindowMode(!m_windowed);
     // Let the window manager settle the new size before the picture is measured.
     SDL_PumpEvents();
     UpdatePicture();
-    if (!DeviceSurvivesModeChange()) ok = RebuildForNewMode();
+    const bool kept = DeviceSurvivesModeChange();
+    if (!kept) ok = RebuildForNewMode();
+    char line[128];
+    std::snprintf(line, sizeof line, "Window mode: %s, the device %s, the clock held %u ms",
+                  m_windowed ? "window" : "full screen", kept ? "kept" : "rebuilt",
+                  static_cast<unsigned>(TimeMs() - start));
+    WriteLog(line);
     Pause(false);
     return ok;
 }
