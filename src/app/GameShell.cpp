@@ -40,7 +40,7 @@ public:
     ScreenState GetScreenState() const override { return shell_.screen_; }
     void SetScreenState(ScreenState state) override { shell_.screen_ = state; }
     void SetTable(unsigned table) override { shell_.scores_.SetTable(table); }
-    bool AddScore(uint32_t score) override { return shell_.scores_.AddScore(score); }
+    bool AddScore(uint32_t score) override { return shell_.OfferScore(score); }
     bool IsMusicPlaying() const override { return shell_.sound_.IsMusicPlaying(); }
     void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn, shell_.game_.random); }
     bool IsKeyDown(uint32_t virtualKey) const override {
@@ -56,6 +56,7 @@ GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, A
                      AppSound& sound, MeshFileLoader meshLoader)
     : menus_(menus),
       help_(std::make_unique<CMenu>()),
+      confirm_(std::make_unique<CMenu>()),
       scores_(scores),
       sprites_(sprites),
       frame_(frame),
@@ -82,6 +83,7 @@ void GameShell::LoadMenus() {
         if (order[i] == &menus_.main) mainLoaded = loaded;
     }
     help_->Load(kHelpMenuFile);
+    confirm_->Load(kConfirmMenuFile);
 
     noMainMenu_ = false;
     if (UsableMainMenu(menus_.main, mainLoaded)) return;
@@ -160,7 +162,8 @@ HRESULT_T GameShell::InitDeviceObjects() {
     // The loading picture stays two seconds from now; the loading happens within them.
     const uint32_t waitStart = frame_.Platform().TimeMs();
 
-    if (!soundStarted_) {
+    const bool first = !soundStarted_;
+    if (first) {
         soundStarted_ = true;
         StartSoundSystems();
     }
@@ -179,6 +182,9 @@ HRESULT_T GameShell::InitDeviceObjects() {
         spent = frame_.Platform().TimeMs() - waitStart;
     }
     frame_.Platform().SleepMs(spent < kLoadingWaitMs ? kLoadingWaitMs - spent : 0);
+    // The first menu is lit with the first frame, once the window's events (the pointer
+    // entering it) have been taken.
+    if (first) firstMenuPending_ = true;
     return result;
 }
 
@@ -258,6 +264,8 @@ HRESULT_T GameShell::DeleteDeviceObjects() {
 }
 
 HRESULT_T GameShell::FinalCleanup() {
+    // A window closed during the name entry keeps the score.
+    scores_.EndNameEntry();
     scene_->FreeMeshes();
     sound_.CloseMidi();
     sound_.FreeEffects();
@@ -269,10 +277,18 @@ HRESULT_T GameShell::FinalCleanup() {
 // ---- Frames --------------------------------------------------------------------------
 
 HRESULT_T GameShell::FrameMove(float time) {
+    if (firstMenuPending_) {
+        // Lit under the pointer, or for Enter when the pointer is elsewhere.
+        firstMenuPending_ = false;
+        ShowMenuAnew(ShownBy::Pointer);
+    }
     const ScreenState before = screen_;
     UpdateGame(game_, *services_, time);
     // The end of a game brings the high-score or main menu under the pointer.
-    if (screen_ != before) ShowMenuAnew(false);
+    if (screen_ != before) {
+        shownByClick_ = false;
+        ShowMenuAnew(ShownBy::Game);
+    }
     return kOk;
 }
 
@@ -288,7 +304,8 @@ HRESULT_T GameShell::Render() {
     frame.dynamicBack = options_.dynamicBack;
     frame.blocksType = options_.blocksType;
     frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
-                             &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get()};
+                             &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get(),
+                             screen_ == ScreenState::HighScores && askingClear_ ? confirm_.get() : nullptr};
     frame.noMainMenu = noMainMenu_;
     // The high-score screen shows the table of the game chosen there.
     if (screen_ == ScreenState::HighScores) scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
@@ -344,17 +361,24 @@ CMenu* GameShell::MenuOf(ScreenState screen) {
     }
 }
 
-void GameShell::ShowMenuAnew(bool byKey) {
+void GameShell::ShowMenuAnew(ShownBy by) {
     CMenu* menu = MenuOf(screen_);
     if (menu == nullptr) return;
-    if (byKey && menu != &menus_.inGame) {
-        menu->HighlightFirst();
+    // The in-game menu takes no keys: only the pointer lights its buttons.
+    const bool keys = menu != &menus_.inGame;
+    if (by == ShownBy::Key && keys) {
+        menu->HighlightLastPressed();
         return;
     }
     int x = 0, y = 0, cw = 0, ch = 0;
     frame_.Platform().GetCursorPos(x, y);
     sprites_.GetClientSize(cw, ch);
-    menu->FollowPointer(x, y, cw, ch);
+    // A pointer over another window lies over none of the menu's buttons.
+    const bool over = frame_.Platform().IsPointerOverWindow();
+    menu->FollowPointer(over ? x : -1, over ? y : -1, cw, ch);
+    const bool inside = over && x >= 0 && y >= 0 && x < cw && y < ch;
+    if (keys && menu->HighlightedButton() < 0 && (!inside || by == ShownBy::Game))
+        menu->HighlightLastPressed();
 }
 
 static bool Is(const char* action, const char* name) { return std::strcmp(action, name) == 0; }
@@ -408,10 +432,14 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
 
     // 5-10. The menu of the screen each step begins on; a screen changed without
     // finishing hands the same message to the next screen's menu at once (a key only to
-    // the first menu that takes it).
+    // the first menu that takes it). The second press of a double-click that changed the
+    // screen with its first one reaches no menu: it would land on what lies under the
+    // pointer on the new screen (Exit under High Scores' Back).
     keyTaken_ = false;
-    bool finished = false;
-    if (screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
+    bool finished = SecondHalfOfADoubleClick(msg);
+    // Keys held from the game since the name entry began type nothing.
+    if (scores_.IsNameEntryActive() && carried_.Swallow(msg)) finished = true;
+    if (!finished && screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
     if (!finished) {
         if (screen_ == ScreenState::Options) OptionsStep(msg, x, y);
         if (screen_ == ScreenState::SelectGame) SelectGameStep(msg, x, y);
@@ -422,10 +450,26 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
         // 11. The player's keys and mouse, each rule with its own condition.
         if (!finished && !keyTaken_) HandlePlayerControls(game_, *services_, msg, x);
     }
-    if (screen_ != before) ShowMenuAnew(msg.message == WM_KEYDOWN);
+    if (screen_ != before) {
+        shownByClick_ = msg.message == WM_LBUTTONDOWN;
+        shownByClickAt_ = frame_.Platform().TimeMs();
+        ShowMenuAnew(msg.message == WM_KEYDOWN       ? ShownBy::Key
+                     : msg.message == WM_LBUTTONDOWN ? ShownBy::Pointer
+                                                     : ShownBy::Game);
+    }
 
     // 12. The frame's own handling.
-    return frame_.FrameMsgProc(msg);
+    const intptr_t result = frame_.FrameMsgProc(msg);
+    // After a change of the window's mode the pointer lies somewhere else on the picture:
+    // the menu keeps a lit button.
+    if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
+        ShowMenuAnew(ShownBy::Game);
+    return result;
+}
+
+bool GameShell::SecondHalfOfADoubleClick(const WinMessage& msg) {
+    if (msg.message != WM_LBUTTONDOWN || !shownByClick_) return false;
+    return frame_.Platform().TimeMs() - shownByClickAt_ < kDoubleClickMs;
 }
 
 bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {
@@ -445,7 +489,11 @@ bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {
         return true;
     }
     if (Is(action, "procOptions")) screen_ = ScreenState::Options;
-    if (Is(action, "procHighScores")) screen_ = ScreenState::HighScores;
+    if (Is(action, "procHighScores")) {
+        // The table of the game last played, the first one when none was.
+        screen_ = ScreenState::HighScores;
+        game_.gameIndex = lastPlayed_ >= 0 ? lastPlayed_ : 0;
+    }
     if (Is(action, "procExit")) frame_.CloseWindow();
     return false;
 }
@@ -480,6 +528,12 @@ void GameShell::OptionsStep(const WinMessage& msg, int x, int y) {
     } else if (Is(action, "procClose")) {
         screen_ = ScreenState::MainMenu;
     }
+}
+
+bool GameShell::OfferScore(uint32_t score) {
+    if (!scores_.AddScore(score)) return false;
+    carried_.Start(frame_.Platform());
+    return true;
 }
 
 void GameShell::NextBlocksType() {
@@ -520,6 +574,7 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
     for (int i = 0; i < 6; ++i) {
         if (Is(action, kStarts[i])) {
             game_.gameIndex = i;
+            lastPlayed_ = i;
             StartGame(game_, *services_);
             return;
         }
@@ -528,7 +583,19 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
 }
 
 void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
-    // While a name is typed the keys are the name's (Enter saves it, Escape drops it).
+    if (askingClear_) {
+        // Only Yes clears; No, Escape and leaving the question any other way keep them.
+        const char* answer = Ask(*confirm_, msg, x, y);
+        if (answer[0] == '\0') answer = AskByKey(*confirm_, msg, IsKey(msg, VK_ESCAPE), "procNo");
+        if (Is(answer, "procYes")) scores_.ClearAll();
+        if (Is(answer, "procYes") || Is(answer, "procNo")) {
+            askingClear_ = false;
+            menus_.highScores.HighlightAction("procClear");
+        }
+        return;
+    }
+    // While a name is typed the keys are the name's (Enter and Escape end it, keeping the
+    // score); every way out of the screen keeps the score too.
     const bool typing = scores_.IsNameEntryActive();
     const bool taken = scores_.HandleNameInput(msg);
     if (typing && msg.message == WM_KEYDOWN) keyTaken_ = true;
@@ -549,18 +616,22 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
     if (action[0] == '\0') action = Ask(menus_.highScores, msg, x, y);
     else menus_.highScores.HandleMessage(msg, x, y, sprites_, sound_.Menus());
     if (Is(action, "procClear")) {
+        // The name being typed is kept first; then the question, with No lit.
         scores_.EndNameEntry();
-        scores_.ClearAll();
+        askingClear_ = true;
+        confirm_->HighlightAction("procNo");
+        menus_.highScores.HighlightAction("");
     } else if (Is(action, "procClose")) {
         scores_.EndNameEntry();
         screen_ = ScreenState::MainMenu;
     } else if (Is(action, "procPrevious")) {
-        // Every table in the order of the game selection.
-        if (game_.gameIndex > 0) game_.gameIndex -= 1;
+        // Every table in the order of the game selection, round at either end; the name
+        // is kept in its own.
         scores_.EndNameEntry();
+        game_.gameIndex = (game_.gameIndex + 5) % 6;
     } else if (Is(action, "procNext")) {
-        if (game_.gameIndex < 5) game_.gameIndex += 1;
         scores_.EndNameEntry();
+        game_.gameIndex = (game_.gameIndex + 1) % 6;
     }
 }
 
@@ -590,7 +661,7 @@ bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
     }
     if (Is(action, "procEnd")) {
         scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
-        const bool taken = scores_.AddScore(static_cast<uint32_t>(game_.score));
+        const bool taken = OfferScore(static_cast<uint32_t>(game_.score));
         screen_ = taken ? ScreenState::HighScores : ScreenState::MainMenu;
         return true;
     }

@@ -10,6 +10,7 @@
 
 #include "app/AppFrame.h"
 #include "app/AppSound.h"
+#include "app/CarriedKeys.h"
 #include "game/GameServices.h"
 #include "game/GameState.h"
 #include "system/GameFiles.h"  // the files the start-up names
@@ -39,6 +40,10 @@ struct AppMenus {
 constexpr uint32_t kLoadingWaitMs = 2000;
 // Colour of the loading text: red 200, green 255, blue 255.
 constexpr uint32_t kLoadingTextColour = 0xFFC8FFFF;
+
+// A press this soon after a click showed another screen is the second half of a
+// double-click (the desktop's double-click time, SDL's default): it does nothing.
+constexpr uint32_t kDoubleClickMs = 500;
 
 // The window message that asks for a context menu; the game swallows it.
 constexpr uint32_t WM_CONTEXTMENU = 0x007B;
@@ -92,6 +97,9 @@ public:
     const GameState& Game() const { return game_; }
     ScreenState Screen() const { return screen_; }
     CMenu& HelpMenu() { return *help_; }
+    CMenu& ConfirmMenu() { return *confirm_; }
+    // The high-score screen asks "Clear all tables?".
+    bool AskingClear() const { return askingClear_; }
     void SetScreen(ScreenState state) { screen_ = state; }
     AppOptions& Options() { return options_; }
     const AppOptions& Options() const { return options_; }
@@ -109,6 +117,8 @@ private:
     // the pictures of that screen's menu; the game state stays as it was.
     void DrawFirstFrameUnseen();
     void StartSoundSystems();
+    // True for a left press on a screen that a click showed less than kDoubleClickMs ago.
+    bool SecondHalfOfADoubleClick(const WinMessage& msg);
     // Steps 5 to 10 of the message handling; true when the message is finished there.
     bool MainMenuStep(const WinMessage& msg, int x, int y);
     void OptionsStep(const WinMessage& msg, int x, int y);
@@ -125,18 +135,30 @@ private:
     const char* AskByKey(CMenu& menu, const WinMessage& msg, bool taken, const char* action);
     // The menu that takes input on a screen, or null.
     CMenu* MenuOf(ScreenState screen);
-    // A menu shown anew lights its first button when a key brought it, else the button
-    // under the pointer.
-    void ShowMenuAnew(bool byKey);
+    // What brought a menu on screen, which decides its lit button.
+    enum class ShownBy {
+        Pointer,  // a click (or the start): the button under the pointer, if any
+        Key,      // a key: the button that last led away from the menu (else the first)
+        Game,     // the game itself (a game's end, the pause on focus loss, a change of
+                  // the window's mode): the button under the pointer, else as for a key
+    };
+    // A menu shown anew. Whatever brought it, with the pointer outside the picture a button
+    // is lit for Enter, as for a key.
+    void ShowMenuAnew(ShownBy by);
     // The effects volume the player set ("OPTIONS"/"SfxVolume", 0.75 when absent) and the
     // music volume ("MusicVolume", 0.8).
     static float ConfiguredEffectsVolume();
     static float ConfiguredMusicVolume();
+    // Offers the game's score to the current table; taken, the name entry starts and the
+    // keys held now type nothing into it.
+    bool OfferScore(uint32_t score);
     void NextBlocksType();
     void NextLanguage();
 
     AppMenus menus_;
     std::unique_ptr<CMenu> help_;  // the "How to Play" screen's menu
+    std::unique_ptr<CMenu> confirm_;  // "Clear all tables?" with Yes and No
+    bool askingClear_ = false;
     CScores& scores_;
     CSpriteManager& sprites_;
     AppFrame& frame_;
@@ -149,6 +171,12 @@ private:
     bool noMainMenu_ = false;    // no main menu at all: Escape on its screen ends the game
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
     bool keyTaken_ = false;      // the message's key was taken by a menu
+    bool firstMenuPending_ = false;  // the first menu is lit at the first frame
+    int lastPlayed_ = -1;  // gameIndex of the game last started, -1 before the first
+    // When a click last showed a new screen; a press on it within kDoubleClickMs is ignored.
+    CarriedKeys carried_;  // keys held from the game when the name entry began
+    bool shownByClick_ = false;
+    uint32_t shownByClickAt_ = 0;
 
     std::unique_ptr<RulesServices> services_;
     std::unique_ptr<SceneRenderer> scene_;

@@ -9,6 +9,7 @@
 
 #include "files/Config.h"
 #include "files/GamePath.h"
+#include "files/Language.h"
 #include "files/Log.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,9 @@ namespace {
 
 constexpr const char* kSection = "HIGH SCORES";
 constexpr const char* kKey = "Data";
+// Where the last name entered is kept, in config.ini.
+constexpr const char* kNameSection = "OPTIONS";
+constexpr const char* kNameKey = "PlayerName";
 
 // Keeps a scores file that exists but cannot be read beside it under a new name, so the
 // empty tables written next do not destroy what the player had.
@@ -79,8 +83,46 @@ bool CScores::AddScore(uint32_t score) {
     for (int r = kRows - 2; r >= row; --r) rows[r + 1] = rows[r];
     rows[row] = ScoreEntry{};
     rows[row].score = score;
+    std::snprintf(rows[row].name, static_cast<size_t>(kMaxNameLength) + 1, "%s", LastName().c_str());
+    filledIn_ = rows[row].name[0] != '\0';
     nameEntry_ = 1;
     return true;
+}
+
+std::string CScores::LastName() {
+    char name[256] = {};
+    ReadConfigString(kNameSection, kNameKey, name);
+    // A name is kept as it was typed; leading blanks of a hand-edited file do not count.
+    const char* start = name;
+    while (*start == ' ') ++start;
+    return std::string(start).substr(0, static_cast<size_t>(kMaxNameLength));
+}
+
+// The name of a row left empty: the last name entered, else "Player" in the language.
+static std::string NameForEmptyRow() {
+    std::string name = CScores::LastName();
+    if (name.empty()) {
+        const char* translated = LanguageString(CScores::kDefaultName);
+        name = translated[0] != '\0' ? translated : CScores::kDefaultName;
+    }
+    return name.substr(0, static_cast<size_t>(CScores::kMaxNameLength));
+}
+
+void CScores::EndNameEntry() {
+    if (!nameEntry_) return;
+    nameEntry_ = 0;
+    filledIn_ = false;
+    if (newRow_ < 0 || newRow_ >= kRows) return;
+    ScoreEntry& entry = tables_[currentTable_][newRow_];
+    // Blanks at the end of a name are no part of it.
+    size_t length = strnlen(entry.name, sizeof entry.name - 1);
+    while (length > 0 && entry.name[length - 1] == ' ') entry.name[--length] = '\0';
+    if (length == 0) {
+        std::snprintf(entry.name, static_cast<size_t>(kMaxNameLength) + 1, "%s", NameForEmptyRow().c_str());
+    } else {
+        WriteConfigString(kNameSection, kNameKey, entry.name);
+    }
+    SaveScores();
 }
 
 bool CScores::HandleNameInput(const lumora::WinMessage& msg) {
@@ -90,15 +132,11 @@ bool CScores::HandleNameInput(const lumora::WinMessage& msg) {
     if (msg.message == lumora::WM_KEYDOWN) {
         switch (msg.wParam) {
             case lumora::VK_ESCAPE:
-                nameEntry_ = 0;
-                LoadScores();
-                return true;
             case lumora::VK_RETURN:
-                if (length == 0) return false;
-                nameEntry_ = 0;
-                SaveScores();
+                EndNameEntry();
                 return true;
             case lumora::VK_BACK:
+                filledIn_ = false;
                 if (length == 0) return false;
                 entry.name[length - 1] = '\0';
                 return true;
@@ -111,6 +149,14 @@ bool CScores::HandleNameInput(const lumora::WinMessage& msg) {
         // part of a name.
         const uintptr_t code = msg.wParam;
         if (code < 0x20 || code == 0x7F || code > 0xFF) return false;
+        // A name never starts with a blank.
+        if (code == ' ' && (length == 0 || filledIn_)) return false;
+        if (filledIn_) {
+            // Typing over the filled-in last name: a new name.
+            filledIn_ = false;
+            entry.name[0] = '\0';
+            length = 0;
+        }
         if (length >= static_cast<size_t>(kMaxNameLength)) return false;
         entry.name[length] = static_cast<char>(code);
         entry.name[length + 1] = '\0';
@@ -123,6 +169,7 @@ void CScores::ClearAll() {
     for (auto& table : tables_)
         for (auto& row : table) row = ScoreEntry{};
     nameEntry_ = 0;
+    filledIn_ = false;
     newRow_ = kRows;
     SaveScores();
 }

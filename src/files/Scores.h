@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "system/WinMessage.h"
 
@@ -21,6 +22,8 @@ public:
     static constexpr unsigned kEntryBytes = 36;
     static constexpr unsigned kDataBytes = kTables * kRows * kEntryBytes;  // 3600
     static constexpr const char* kFileName = "scores.ini";
+    // The name of a row left empty on a first game, translated.
+    static constexpr const char* kDefaultName = "Player";
 
     CScores();
     virtual ~CScores();
@@ -33,18 +36,25 @@ public:
     bool SaveScores();
     // Makes index the current table; ignored above 9.
     void SetTable(unsigned index);
-    // True when score enters the current table: it is inserted with an empty name and name
-    // entry becomes active. A score equal to one in the table goes below it; 0 never enters.
+    // True when score enters the current table: it is inserted and name entry becomes
+    // active, the name filled in with the last name entered (LastName). A score equal to
+    // one in the table goes below it; 0 never enters.
     bool AddScore(uint32_t score);
-    // While name entry is active: Escape drops the unsaved row (reloads the file), Enter
-    // saves a non-empty name, Backspace removes a character, typed characters (no control
-    // characters) are appended up to 16. Returns true when it acted on the message.
+    // While name entry is active: Enter and Escape end it (EndNameEntry), Backspace removes
+    // a character, typed characters (no control characters, no space at the start) are
+    // appended up to 16; the first one typed over the filled-in last name replaces it.
+    // Returns true when it acted on the message.
     bool HandleNameInput(const lumora::WinMessage& msg);
     // Zeroes all ten tables, ends name entry and saves.
     void ClearAll();
 
-    // Ends name entry without saving (the menu actions of the high-score screen).
-    void EndNameEntry() { nameEntry_ = 0; }
+    // Ends name entry keeping the score, and saves: under the name typed, or when it is
+    // empty the last name entered, or on a first game the language's "Player". A typed
+    // name becomes the last name. Nothing happens when no name is being entered.
+    void EndNameEntry();
+    // The last name entered in this game folder ("OPTIONS"/"PlayerName" of config.ini),
+    // "" before the first.
+    static std::string LastName();
 
     int GetCurrentTable() const { return currentTable_; }
     // Row 0..9 of the current table (row 0 is the best).
@@ -63,4 +73,5 @@ private:
     int32_t currentTable_ = 0;
     int32_t nameEntry_ = 0;
     int32_t newRow_ = 10;
+    bool filledIn_ = false;  // the name is still the filled-in last name
 };

@@ -22,24 +22,31 @@ void TurnOrCycle(GameState& g) {
 
 // One arrow key's auto-repeat: a move at once, the second after 0.225 s, then one every
 // 0.025 s, never more than one per frame.
+// A press seen since the last poll counts as the key held for this poll, so a tap that
+// was let go before the frame still moves the piece once.
 void PollArrow(GameState& g, const GameServices& services, uint32_t vk, int32_t& count, float& lastTime,
-               void (*move)(GameState&)) {
-    if (!services.IsKeyDown(vk)) {
+               bool& pressed, void (*move)(GameState&)) {
+    const bool held = services.IsKeyDown(vk);
+    if (!held && !pressed) {
         count = 0;
         return;
     }
+    if (pressed) count = 0;  // pressed afresh: a hold of its own starts
     const float since = g.now - lastTime;
     const bool due = (count == 1) ? since >= kRepeatFirstDelay : since >= kRepeatInterval;
-    if (!due) return;
-    count += 1;
-    lastTime = g.now;
-    move(g);
+    if (due) {
+        count += 1;
+        lastTime = g.now;
+        pressed = false;
+        move(g);
+    }
+    if (!held) count = 0;  // let go: the next press starts afresh
 }
 }  // namespace
 
 void PollHeldKeys(GameState& g, GameServices& services) {
-    PollArrow(g, services, VK_RIGHT, g.rightRepeatCount, g.lastRightTime, MoveRight);
-    PollArrow(g, services, VK_LEFT, g.leftRepeatCount, g.lastLeftTime, MoveLeft);
+    PollArrow(g, services, VK_RIGHT, g.rightRepeatCount, g.lastRightTime, g.rightPressed, MoveRight);
+    PollArrow(g, services, VK_LEFT, g.leftRepeatCount, g.lastLeftTime, g.leftPressed, MoveLeft);
 }
 
 void ApplyDropSpeed(GameState& g, const GameServices& services) {
@@ -56,6 +63,10 @@ void HandleGameKey(GameState& g, GameServices& services, const WinMessage& msg) 
     if (PieceObeys(g)) {
         if (vk == VK_UP || vk == kVkClear || vk == kVkNumpad5) TurnOrCycle(g);
         if (vk == VK_SPACE || vk == VK_RETURN) g.piece.hardDrop = true;
+        // The arrows move by polling; a fresh press is remembered for the next poll.
+        const bool repeat = (msg.lParam & (intptr_t{1} << 30)) != 0;
+        if (vk == VK_RIGHT && !repeat) g.rightPressed = true;
+        if (vk == VK_LEFT && !repeat) g.leftPressed = true;
     }
     if (vk == VK_ESCAPE || vk == VK_BACK || vk == kVkP || vk == VK_PAUSE) {
         PauseGame(g, services);

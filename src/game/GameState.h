@@ -222,6 +222,10 @@ struct GameState {
     float lastRightTime = 0;
     int32_t leftRepeatCount = 0;
     float lastLeftTime = 0;
+    // A press of the arrow key since the last poll (a tap let go before the frame still
+    // moves the piece once).
+    bool rightPressed = false;
+    bool leftPressed = false;
     // Client x in pixels of the falling piece's cell 0, stored by the renderer.
     int32_t pieceScreenX = 0;
 };

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "files/GamePath.h"
+#include "files/Log.h"
 #include "platform/GlDevice.h"
 #include "platform/ImageFile.h"
 #include "platform/RendererThreads.h"
@@ -208,12 +209,30 @@ void CD3DApplication::UpdatePicture() {
 
 bool CD3DApplication::ToggleFullScreen() {
     if (!m_window) return false;
-    // Rebuilding the device (with its loading screen) is not play time: hold the clock
-    // so a game in progress does not jump ahead by the length of the rebuild.
+    // The switch is not play time: the clock holds while it lasts, the whole length of a
+    // rebuild (with its loading screen) where one is needed, so a game in progress does
+    // not run on unseen.
     Pause(true);
-    bool ok = RebuildForNewMode();
+    const uint32_t start = TimeMs();
+    bool ok = true;
+    SetWindowMode(!m_windowed);
+    // Let the window manager settle the new size before the picture is measured.
+    SDL_PumpEvents();
+    UpdatePicture();
+    const bool kept = DeviceSurvivesModeChange();
+    if (!kept) ok = RebuildForNewMode();
+    char line[128];
+    std::snprintf(line, sizeof line, "Window mode: %s, the device %s, the clock held %u ms",
+                  m_windowed ? "window" : "full screen", kept ? "kept" : "rebuilt",
+                  static_cast<unsigned>(TimeMs() - start));
+    WriteLog(line);
     Pause(false);
     return ok;
+}
+
+bool CD3DApplication::DeviceSurvivesModeChange() {
+    return m_glContext != nullptr &&
+           SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) == 0;
 }
 
 // Full screen: with a window manager, SDL's desktop full screen; without one nobody would
@@ -224,6 +243,7 @@ void CD3DApplication::SetWindowMode(bool windowed) {
     if (!windowed) {
         SDL_GetWindowPosition(m_window, &m_windowedX, &m_windowedY);
         SDL_GetWindowSize(m_window, &m_windowedW, &m_windowedH);
+        m_wasMaximized = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0;
         m_coveringDesktop = !HasWindowManager(m_window);
         if (m_coveringDesktop) {
             SDL_Rect bounds;
@@ -243,7 +263,11 @@ void CD3DApplication::SetWindowMode(bool windowed) {
         if (m_coveringDesktop) SDL_SetWindowBordered(m_window, SDL_TRUE);
         else SDL_SetWindowFullscreen(m_window, 0);
         m_coveringDesktop = false;
-        if (m_windowedW > 0 && m_windowedH > 0) {
+        if (m_wasMaximized) {
+            // Maximised again by the window manager, which knows the room its panels leave;
+            // the size kept is the maximised one and would leave the window too tall.
+            SDL_MaximizeWindow(m_window);
+        } else if (m_windowedW > 0 && m_windowedH > 0) {
             SDL_SetWindowSize(m_window, m_windowedW, m_windowedH);
             SDL_SetWindowPosition(m_window, m_windowedX, m_windowedY);
         } else {
@@ -254,12 +278,9 @@ void CD3DApplication::SetWindowMode(bool windowed) {
     m_windowed = windowed;
 }
 
+// The window has its new mode already.
 bool CD3DApplication::RebuildForNewMode() {
     DeleteDeviceObjects();
-    SetWindowMode(!m_windowed);
-    // Let the window manager settle the new size before the picture is measured.
-    SDL_PumpEvents();
-    UpdatePicture();
     // A rebuilt device starts from the initial states; the game sets its own again.
     m_device->ResetState();
     if (InitDeviceObjects() < 0) {
@@ -440,6 +461,12 @@ void CD3DApplication::GetCursorPos(int& x, int& y) const {
     if (m_window) SDL_GetWindowPosition(m_window, &wx, &wy);
     x = gx - wx - m_context.pictureX;
     y = gy - wy - m_context.pictureY;
+}
+
+// SDL follows the pointer's entering and leaving the window; the global pointer state may
+// be stale when another program moved the pointer.
+bool CD3DApplication::IsPointerOverWindow() const {
+    return m_window != nullptr && SDL_GetMouseFocus() == m_window;
 }
 
 void CD3DApplication::GetClientSize(int& width, int& height) const {

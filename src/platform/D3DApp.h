@@ -2,6 +2,9 @@
 // The game's application class derives from it and overrides the hooks. On SDL2 with an
 // OpenGL 3.3 core context; window events arrive as the game's window-message records.
 //
+// A change between window and full screen keeps the device and everything loaded on it
+// (no loading picture); the clock holds while it lasts.
+//
 // Create: OneTimeSceneInit (before the window exists), the window "Lumora 2008" with an
 // 800 x 600 client area centred on the desktop (resizable: the 4:3 picture keeps the largest
 // centred rectangle, black around it; the icon Graphics\icon.tga; cursor shown), the device,
@@ -96,12 +99,17 @@ public:
     bool IsKeyDown(uint32_t virtualKey) const override;
     bool IsLeftButtonDownNow() const override;
     void GetCursorPos(int& x, int& y) const override;
+    bool IsPointerOverWindow() const override;
     void GetClientSize(int& width, int& height) const override;
     uint32_t TimeMs() const override;
     void SleepMs(uint32_t ms) override;
     void MessageBox(const std::string& title, const std::string& text) override;
 
 protected:
+    // Whether the device and what was loaded on it outlive a change of the window's mode:
+    // SDL keeps the GL context in both directions, so the switch rebuilds nothing. Where it
+    // does not (the context cannot be made current again), the device objects are rebuilt.
+    virtual bool DeviceSurvivesModeChange();
     // Whether the buffer swap is trusted to wait for the display (the driver took the swap
     // interval). The frame stops trusting it once swaps keep returning at once.
     void SetPacedBySwap(bool on) {
@@ -142,6 +150,7 @@ private:
     // The window's place and size before full screen, taken back on the return.
     int m_windowedX = 0, m_windowedY = 0, m_windowedW = 0, m_windowedH = 0;
     bool m_coveringDesktop = false;  // full screen as a borderless window (no window manager)
+    bool m_wasMaximized = false;     // the window was maximised when full screen began
     bool m_minimized = false;
     bool m_quit = false;
     bool m_destroyed = false;

@@ -43,19 +43,23 @@ bool ShowsDecorations(ScreenState s) {
 
 }  // namespace
 
-const char* GameName(int gameIndex) {
-    // The games without bonus cells get a caption of their own, so their high-score
-    // tables are never shown untitled and never mistaken for the bonus games' tables.
-    static const char* const names[6] = {"Classic Game (no bonus)", "Classic Game",
-                                         "Color Blocks (no bonus)", "Color Blocks",
-                                         "Rotated Color Blocks (no bonus)", "Rotated Color Blocks"};
-    return (gameIndex >= 0 && gameIndex < 6) ? names[gameIndex] : "";
+// A text of the game selection in the current language (as it is when untranslated).
+static std::string Translated(const char* key) {
+    const char* value = LanguageString(key);
+    return value[0] != '\0' ? value : key;
+}
+
+std::string GameTitle(int gameIndex) {
+    if (gameIndex < 0 || gameIndex >= 6) return "";
+    static const char* const kinds[3] = {"Classic Game", "Color Blocks", "Rotated Color Blocks"};
+    // The en dash is byte 0x96 in both code pages the languages are written in.
+    return Translated(kinds[gameIndex / 2]) + " \x96 " +
+           Translated(gameIndex % 2 == 0 ? "Normal" : "With Bonus");
 }
 
 std::vector<std::string> FrameTexts() {
-    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, kNoMainMenuNotice, GetLanguageName()};
-    for (int i = 0; i < 6; ++i) texts.push_back(GameName(i));
-    return texts;
+    return {kLevelUpBanner, kGameOverBanner, kNoMainMenuNotice, GetLanguageName(), kNamePrompt,
+            CScores::kDefaultName};
 }
 
 float BannerSize(float e, float g, float s) {
@@ -162,12 +166,21 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     }
     if (screen == ScreenState::HighScores) {
         DrawMenu(frame.menus.highScores, sprites);
-        if (frame.scores)
+        if (frame.menus.confirm) {
+            DrawMenu(frame.menus.confirm, sprites);
+        } else if (frame.scores) {
             DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.26f, 0.30f, 0.65f, g.now);
+            // While a name is typed, the prompt under the table in the colour of its row.
+            const CMenu* menu = frame.menus.highScores;
+            if (frame.scores->IsNameEntryActive() && menu && menu->HasText("txtPrompt"))
+                sprites.DrawString(menu->GetTextX("txtPrompt"), menu->GetTextY("txtPrompt"),
+                                   menu->GetTextSize("txtPrompt"), kNewRowColour,
+                                   CSpriteManager::AlignCentre, kNamePrompt);
+        }
         if (const CMenu* menu = frame.menus.highScores)
             sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),
                                menu->GetTextSize("txtGameType"), kOpaqueWhite,
-                               CSpriteManager::AlignCentre, GameName(g.gameIndex));
+                               CSpriteManager::AlignCentre, GameTitle(g.gameIndex).c_str());
     }
     if (frame.platform && frame.platform->IsKeyDown(VK_F1)) {
         std::snprintf(fpsText_, sizeof fpsText_, "FPS: %d", static_cast<int>(std::trunc(g.frameRate)));

@@ -44,6 +44,9 @@ struct SceneMenus {
     CMenu* pause = nullptr;
     CMenu* inGame = nullptr;
     CMenu* help = nullptr;  // the "How to Play" screen
+    // The question before Clear, drawn on the high-score screen in the table's place while
+    // it is asked (null otherwise).
+    CMenu* confirm = nullptr;
 };
 
 // Everything one frame is drawn from. The pointers must be valid during Render; the
@@ -116,15 +119,18 @@ private:
     char fpsText_[255] = {};
 };
 
-// Captions of the six games by gameIndex on the high-score screen ("" for the games
-// without bonus cells and for an index outside 0..5).
-const char* GameName(int gameIndex);
+// The title of a game's high-score table, by gameIndex, in the game selection's words and
+// the current language: "Classic Game – Normal", "Classic Game – With Bonus", ...
+// ("" for an index outside 0..5).
+std::string GameTitle(int gameIndex);
 
 // The banners over the glass.
 inline constexpr const char* kLevelUpBanner = "Level Up";
 inline constexpr const char* kGameOverBanner = "Game Over";
 // The one line the main menu screen shows when no main menu could be loaded at all.
 inline constexpr const char* kNoMainMenuNotice = "The main menu cannot be shown: press Escape to end the game";
+// Shown under the table while a name is typed.
+inline constexpr const char* kNamePrompt = "Enter your name";
 
 // Every text the frame composition draws besides the menus' own, as language keys: the
 // banners, the notice of a missing main menu, the six games' captions and the current

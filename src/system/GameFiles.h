@@ -20,6 +20,8 @@ inline constexpr const char* kMenuFiles[kMenuFileCount] = {
     "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
 // The "How to Play" screen, reached from the main menu's "procHelp".
 inline constexpr const char* kHelpMenuFile = "menu-help.xml";
+// The question of the high-score screen's Clear ("procYes" / "procNo").
+inline constexpr const char* kConfirmMenuFile = "menu-confirm.xml";
 
 // The INI files beside them.
 inline constexpr const char* kConfigFile = "config.ini";

@@ -19,6 +19,9 @@ public:
     virtual bool IsLeftButtonDownNow() const = 0;
     // Pointer position in client pixels at the moment of the call.
     virtual void GetCursorPos(int& x, int& y) const = 0;
+    // False when the pointer is known to be outside the game's window (over another window
+    // or off it), whatever GetCursorPos says; true where that cannot be known.
+    virtual bool IsPointerOverWindow() const { return true; }
     // Client area size in pixels.
     virtual void GetClientSize(int& width, int& height) const = 0;
     // System time in milliseconds (timeGetTime); also the tick count.

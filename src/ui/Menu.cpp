@@ -94,6 +94,8 @@ void CMenu::Clear() {
     std::memset(edits_, 0, sizeof edits_);
     buttonCount_ = textCount_ = imageCount_ = sliderCount_ = editCount_ = 0;
     droppedItems_ = false;
+    keyLit_ = false;
+    lastPressed_ = -1;
 }
 
 bool CMenu::IsChecked(const char* name) const {
@@ -173,13 +175,13 @@ void CMenu::Draw(CSpriteManager& sprites) {
         MenuButton& b = buttons_[i];
         const char* picture;
         const char* font;
-        if (b.checked) {
+        if (b.checked)
             picture = b.hovered ? b.overImgChecked : b.outImgChecked;
-            font = buttonOverFont_;
-        } else {
+        else
             picture = b.hovered ? b.overImg : b.outImg;
-            font = b.hovered ? buttonOverFont_ : buttonFont_;
-        }
+        // The label shows the light, not the tick: a ticked box's label is lit only with
+        // the box, so the lit row and the ticked ones never look alike.
+        font = b.hovered ? buttonOverFont_ : buttonFont_;
         if (font[0] != '\0') sprites.LoadFont(font);
 
         const bool natural = IsNo(b.stretch);
@@ -286,7 +288,11 @@ const char* CMenu::HandleMessage(const WinMessage& msg, int px, int py, CSpriteM
 
     switch (msg.message) {
     case WM_MOUSEMOVE: {
-        for (unsigned i = 0; i < buttonCount_; ++i) {
+        bool overAny = false;
+        for (unsigned i = 0; i < buttonCount_; ++i) overAny = overAny || HitButton(buttons_[i], px, py, cw, ch);
+        // The keyboard's light stays until the pointer comes over a button.
+        if (overAny) keyLit_ = false;
+        for (unsigned i = 0; i < buttonCount_ && !keyLit_; ++i) {
             MenuButton& b = buttons_[i];
             if (HitButton(b, px, py, cw, ch)) {
                 if (!b.hovered) PlaySound(sounds, overSound_);
@@ -360,6 +366,7 @@ const char* CMenu::HandleMessage(const WinMessage& msg, int px, int py, CSpriteM
 
 const char* CMenu::Press(unsigned index, MenuSounds& sounds) {
     MenuButton& b = buttons_[index];
+    lastPressed_ = static_cast<int>(index);
     PlaySound(sounds, clickSound_);
     if (b.outImgChecked[0] != '\0') {
         b.checked = b.checked ? 0 : 1;
@@ -404,8 +411,50 @@ int CMenu::HighlightedButton() const {
     return -1;
 }
 
-void CMenu::Highlight(int index) {
+void CMenu::Highlight(int index, bool byKey) {
     for (unsigned i = 0; i < buttonCount_; ++i) buttons_[i].hovered = static_cast<int>(i) == index;
+    keyLit_ = byKey && index >= 0;
+}
+
+void CMenu::HighlightLastPressed() {
+    if (lastPressed_ >= 0 && static_cast<unsigned>(lastPressed_) < buttonCount_)
+        Highlight(lastPressed_);
+    else
+        HighlightFirst();
+}
+
+// The nearest button below (or above) the lit one: the least vertical distance plus twice
+// the sideways one, so a button of the same column comes before a nearer one beside it.
+// With none that way, round to the far end: the button nearest the top (or bottom) by the
+// same measure. Buttons of the lit button's row take no part.
+int CMenu::Vertical(int lit, bool down) const {
+    const MenuButton& from = buttons_[lit];
+    float top = from.yc, bottom = from.yc;
+    for (unsigned i = 0; i < buttonCount_; ++i) {
+        top = std::fmin(top, buttons_[i].yc);
+        bottom = std::fmax(bottom, buttons_[i].yc);
+    }
+    unsigned order[kMaxButtons];
+    const unsigned n = ReadingOrder(order);
+    for (int pass = 0; pass < 2; ++pass) {
+        int best = -1;
+        float bestDistance = 0;
+        for (unsigned k = 0; k < n; ++k) {
+            const MenuButton& b = buttons_[order[k]];
+            const float dy = down ? b.yc - from.yc : from.yc - b.yc;
+            if (std::fabs(dy) < kRowTolerance) continue;
+            if (pass == 0 && dy < 0) continue;
+            // Round: measured from the far end.
+            const float along = pass == 0 ? dy : (down ? b.yc - top : bottom - b.yc);
+            const float distance = along + 2.0f * std::fabs(b.xc - from.xc);
+            if (best < 0 || distance < bestDistance - 1e-6f) {
+                best = static_cast<int>(order[k]);
+                bestDistance = distance;
+            }
+        }
+        if (best >= 0) return best;
+    }
+    return -1;
 }
 
 void CMenu::HighlightFirst() {
@@ -413,7 +462,15 @@ void CMenu::HighlightFirst() {
     Highlight(ReadingOrder(order) > 0 ? static_cast<int>(order[0]) : -1);
 }
 
+void CMenu::HighlightAction(const char* action) {
+    int found = -1;
+    for (unsigned i = 0; i < buttonCount_ && found < 0; ++i)
+        if (action[0] != '\0' && std::strcmp(buttons_[i].action, action) == 0) found = static_cast<int>(i);
+    Highlight(found);
+}
+
 void CMenu::FollowPointer(int px, int py, int clientW, int clientH) {
+    keyLit_ = false;
     for (unsigned i = 0; i < buttonCount_; ++i)
         buttons_[i].hovered = HitButton(buttons_[i], px, py, clientW, clientH);
     for (unsigned i = 0; i < sliderCount_; ++i) {
@@ -440,10 +497,8 @@ const char* CMenu::HandleKey(uint32_t vk, bool repeat, MenuSounds& sounds) {
         // Nothing lit yet: any move lights the first button.
         if (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)
             target = static_cast<int>(order[0]);
-    } else if (vk == VK_DOWN) {
-        target = static_cast<int>(order[(at + 1) % n]);
-    } else if (vk == VK_UP) {
-        target = static_cast<int>(order[(at + n - 1) % n]);
+    } else if (vk == VK_DOWN || vk == VK_UP) {
+        target = Vertical(lit, vk == VK_DOWN);
     } else if (vk == VK_LEFT || vk == VK_RIGHT) {
         // Within the lit button's row only, wrapping round at its ends.
         const float rowY = buttons_[lit].yc;
@@ -458,7 +513,11 @@ const char* CMenu::HandleKey(uint32_t vk, bool repeat, MenuSounds& sounds) {
             target = static_cast<int>(order[first + (at - first + step) % size]);
         }
     }
-    if (target < 0 || target == lit) return kNoAction;
+    if (target < 0 || target == lit) {
+        // The light stays where it is, now the keyboard's.
+        if (lit >= 0) keyLit_ = true;
+        return kNoAction;
+    }
     Highlight(target);
     PlaySound(sounds, overSound_);
     return kNoAction;

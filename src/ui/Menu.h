@@ -122,15 +122,23 @@ public:
     const char* HandleMessage(const WinMessage& msg, CSpriteManager& sprites, MenuSounds& sounds);
 
     // The keyboard (and the pad, which sends the same keys): Up and Down move the highlight
-    // among the buttons in reading order, Left and Right within the row of the lit button;
+    // to the nearest button above or below, keeping to the lit button's column (round to
+    // the far end when there is none), Left and Right within the row of the lit button;
     // Enter and Space press the lit button as a click would. A move plays overSound. Returns
-    // the pressed button's action, else "". Repeats move but never press.
+    // the pressed button's action, else "". Repeats move but never press. A button the
+    // keyboard lit stays lit while the pointer moves over no button; the pointer over a
+    // button takes the light.
     const char* HandleKey(uint32_t virtualKey, bool repeat, MenuSounds& sounds);
     // Presses the first button with that action as a click would (clickSound, a checkable
     // button toggles and is stored). Returns the action, or "" when no button has it.
     const char* PressAction(const char* action, MenuSounds& sounds);
     // Lights the first button in reading order and nothing else (a menu entered by keyboard).
     void HighlightFirst();
+    // Lights the first button with that action and nothing else; none when no button has it.
+    void HighlightAction(const char* action);
+    // Lights the button last pressed, by click or key (the one that led away from the
+    // menu), else the first in reading order.
+    void HighlightLastPressed();
     // Lights exactly the button under the pointer, silently (a menu shown again).
     void FollowPointer(int px, int py, int clientW, int clientH);
     // Index of the lit button, or -1 when none is.
@@ -171,7 +179,10 @@ private:
     bool Fill(const tinyxml2::XMLDocument& doc, const char* fileName);
     const char* Press(unsigned index, MenuSounds& sounds);
     unsigned ReadingOrder(unsigned* order) const;
-    void Highlight(int index);
+    int Vertical(int lit, bool down) const;
+    // Lights one button (none for -1); byKey: the light stays while the pointer is over no
+    // button.
+    void Highlight(int index, bool byKey = true);
     void PlaySound(MenuSounds& sounds, const char* file) const;
     const MenuText* FindText(const char* name) const;
 
@@ -192,6 +203,8 @@ private:
     MenuEdit edits_[kMaxEdits];
     unsigned editCount_;
     bool droppedItems_;
+    bool keyLit_;      // the lit button was lit by the keyboard or the game, not the pointer
+    int lastPressed_;  // the button last pressed, -1 for none
 };
 
 }  // namespace lumora

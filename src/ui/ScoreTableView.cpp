@@ -10,7 +10,6 @@ namespace lumora {
 
 namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kNewRowColour = 0xFFFF5555;  // the row waiting for its name
 constexpr float kColumnGap = 0.01f;              // between the widest name and the score
 }  // namespace
 

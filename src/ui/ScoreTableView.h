@@ -3,9 +3,14 @@
 
 class CScores;  // files/Scores.h
 
+#include <cstdint>
+
 namespace lumora {
 
 class CSpriteManager;
+
+// The colour of the row waiting for its name: red 255, green 85, blue 85.
+inline constexpr uint32_t kNewRowColour = 0xFFFF5555;
 
 // Draws the ten rows of the current table at y = topY + i x size x 1.25 (i = 1..10): the rank
 // at xRank, the name at xName and the score at xScore, each the left end of a text of height

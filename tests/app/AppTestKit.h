@@ -163,6 +163,7 @@ constexpr int CloseHelp = 7;
 constexpr int FullScreen = 0, Sound = 1, Music = 2, DynamicBack = 3, BlocksType = 4, CloseOptions = 5;
 constexpr int Start1 = 0, CloseSelect = 6;
 constexpr int Clear = 0, CloseScores = 1, Previous = 2, Next = 3;
+constexpr int Yes = 7, No = 8;  // the question before Clear
 constexpr int Resume = 0, End = 1;
 constexpr int Probe = 2, Pause = 9;
 }  // namespace spot
@@ -203,6 +204,8 @@ protected:
                                             {spot::CloseScores, "btnClose", "procClose", false},
                                             {spot::Previous, "btnPrev", "procPrevious", false},
                                             {spot::Next, "btnNext", "procNext", false}}));
+        Put("menu-confirm.xml", MenuXml({{spot::Yes, "btnYes", "procYes", false},
+                                         {spot::No, "btnNo", "procNo", false}}));
         Put("menu-pause.xml", MenuXml({{spot::Resume, "btnResume", "procResume", false},
                                        {spot::End, "btnEnd", "procEnd", false}}));
         Put("menu-ingame.xml", MenuXml({{spot::Resume, "btnProbe0", "", true},
@@ -233,8 +236,15 @@ protected:
         msg.lParam = lParam;
         return shell_->MsgProc(msg);
     }
-    // A left click at a spot: the pointer is read from the platform, not the message.
+    // A left click at a spot: the pointer is read from the platform, not the message. The
+    // clock moves on by a second first, as between a player's clicks: no click is taken
+    // for the second half of a double-click.
     void Click(int k) {
+        frame_.platform.timeMs += 1000;
+        QuickClick(k);
+    }
+    // A click at once, the clock as it is.
+    void QuickClick(int k) {
         SpotPixel(k, frame_.platform.cursorX, frame_.platform.cursorY);
         Send(WM_LBUTTONDOWN, 1, 0);
     }

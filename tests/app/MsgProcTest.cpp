@@ -200,15 +200,15 @@ TEST_F(MsgProcTest, ToggleCommandSetsTheButtonToTheComingMode) {
     EXPECT_EQ(frame_.frameMessages.back(), WM_COMMAND) << "the frame toggles afterwards";
 }
 
-// The arrows reach all six tables, in the order of the game selection, and stop at the ends.
+// The arrows reach all six tables, in the order of the game selection, round at the ends.
 TEST_F(MsgProcTest, PreviousAndNextStepThroughEveryTable) {
     struct Case {
         int from;
         int spot;
         int to;
     } cases[] = {
-        {0, spot::Previous, 0}, {1, spot::Previous, 0}, {2, spot::Previous, 1},
-        {5, spot::Previous, 4}, {4, spot::Next, 5},     {5, spot::Next, 5},
+        {0, spot::Previous, 5}, {1, spot::Previous, 0}, {2, spot::Previous, 1},
+        {5, spot::Previous, 4}, {4, spot::Next, 5},     {5, spot::Next, 0},
         {0, spot::Next, 1},     {3, spot::Next, 4},
     };
     Start();
@@ -231,6 +231,30 @@ TEST_F(MsgProcTest, PreviousAndNextStepThroughEveryTable) {
         seen.push_back(Game().gameIndex);
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// The high-score screen opens on the table of the game last played, the first before any.
+TEST_F(MsgProcTest, HighScoresOpenOnTheTableOfTheGameLastPlayed) {
+    // By key: a click there would also reach the high-score menu's arrow on the same spot.
+    const auto openHighScores = [this] {
+        mainMenu().HighlightAction("procHighScores");
+        Key(VK_RETURN);
+    };
+    Start();
+    openHighScores();
+    EXPECT_EQ(Game().gameIndex, 0) << "no game played yet";
+    for (int game : {3, 4}) {
+        shell_->SetScreen(ScreenState::SelectGame);
+        Click(spot::Start1 + game);
+        shell_->SetScreen(ScreenState::MainMenu);
+        Click(spot::NewGame);  // looking at the games again changes nothing
+        shell_->SetScreen(ScreenState::MainMenu);
+        openHighScores();
+        ASSERT_EQ(Screen(), ScreenState::HighScores);
+        EXPECT_EQ(Game().gameIndex, game);
+        ASSERT_GE(shell_->Render(), 0);
+        EXPECT_EQ(scores_.GetCurrentTable(), game);
+    }
 }
 
 // Starts a game at 5 s, gives it a score and pauses it.
@@ -296,7 +320,7 @@ TEST_F(MsgProcTest, ATypedCharacterTheNameCannotTakePlaysTheRefusal) {
     EXPECT_EQ(refusals(), before + 2);
 }
 
-TEST_F(MsgProcTest, HighScoreActionsEndNameEntryWithoutSaving) {
+TEST_F(MsgProcTest, HighScoreActionsEndNameEntryKeepingTheScore) {
     for (int action : {spot::CloseScores, spot::Previous, spot::Next}) {
         Start();
         scores_.ClearAll();
@@ -308,7 +332,8 @@ TEST_F(MsgProcTest, HighScoreActionsEndNameEntryWithoutSaving) {
         EXPECT_FALSE(scores_.IsNameEntryActive()) << action;
         ::CScores stored;
         stored.LoadScores();
-        EXPECT_EQ(stored.GetEntry(2, 0).score, 0u) << "nothing saved by spot " << action;
+        EXPECT_EQ(stored.GetEntry(2, 0).score, 500u) << "saved by spot " << action;
+        EXPECT_STREQ(stored.GetEntry(2, 0).name, "Q") << "saved by spot " << action;
     }
 }
 
@@ -320,6 +345,7 @@ TEST_F(MsgProcTest, ClearEmptiesEveryTable) {
     Send(WM_CHAR, '\r');
     ASSERT_EQ(scores_.GetEntry(4, 0).score, 900u);
     Click(spot::Clear);
+    Click(spot::Yes);
     EXPECT_EQ(scores_.GetEntry(4, 0).score, 0u);
     ::CScores stored;
     ASSERT_TRUE(stored.LoadScores());
@@ -439,11 +465,12 @@ TEST_F(MsgProcTest, EscapeAndPToggleThePauseAndResumeKeepsTheClock) {
     Key(VK_ESCAPE);
     Send(WM_KEYDOWN, VK_ESCAPE, intptr_t{1} << 30);
     EXPECT_EQ(Screen(), ScreenState::Paused);
-    // Enter on the lit Resume resumes too; Down then Enter ends the game.
+    // Enter on the lit Resume resumes too; Right (End Game is beside it here) then Enter
+    // ends the game.
     Key(VK_RETURN);
     EXPECT_EQ(Screen(), ScreenState::Playing);
     Key(VK_ESCAPE);
-    Key(VK_DOWN);
+    Key(VK_RIGHT);
     Key(VK_RETURN);
     EXPECT_EQ(Screen(), ScreenState::MainMenu);  // a score of 0 enters no table
 }
@@ -451,28 +478,31 @@ TEST_F(MsgProcTest, EscapeAndPToggleThePauseAndResumeKeepsTheClock) {
 TEST_F(MsgProcTest, KeysWalkTheMenusAndAKeyActsOnOneMenuOnly) {
     Start();
     frame_.platform.cursorX = frame_.platform.cursorY = 590;  // away from every button
-    Key(VK_DOWN);  // lights New Game
-    Key(VK_DOWN);  // Options
+    Key(VK_DOWN);   // lights New Game
+    Key(VK_RIGHT);  // Options, beside it in the test's menu
     Key(VK_RETURN);
     ASSERT_EQ(Screen(), ScreenState::Options);
     // The Enter that opened the options did not also press their lit button.
     EXPECT_FALSE(optionsMenu().IsChecked("btnSound"));
     EXPECT_FALSE(optionsMenu().IsChecked("btnFullScreen"));
-    // Entered by keyboard: the first button is lit; Down, Enter toggles "Sound effects".
+    // Entered by keyboard: the first button is lit; Right, Enter toggles "Sound effects".
     EXPECT_EQ(LitButton(optionsMenu()), 0);
-    Key(VK_DOWN);
+    Key(VK_RIGHT);
     Key(VK_RETURN);
     EXPECT_TRUE(shell_->Options().soundOn);
     EXPECT_EQ(Config("OPTIONS", "btnSound"), "1");
     Key(VK_ESCAPE);  // Back
     EXPECT_EQ(Screen(), ScreenState::MainMenu);
-    EXPECT_EQ(LitButton(mainMenu()), 0);
+    EXPECT_EQ(LitButton(mainMenu()), 1) << "Options, the button that led away, is lit";
+    Key(VK_LEFT);
     Key(VK_RETURN);  // New Game
     ASSERT_EQ(Screen(), ScreenState::SelectGame);
     Key(VK_ESCAPE);
     EXPECT_EQ(Screen(), ScreenState::MainMenu);
     Key(VK_RETURN);
-    Key(VK_RIGHT);  // procStart2
+    // Back, which led away last time, is lit; above it lies procStart2.
+    EXPECT_EQ(LitButton(menus_[2]), 6);
+    Key(VK_UP);
     Key(VK_SPACE);
     EXPECT_EQ(Screen(), ScreenState::Playing);
     EXPECT_EQ(Game().gameIndex, 1);
@@ -578,7 +608,7 @@ TEST_F(MsgProcTest, PadButtonsPressAndGoBackInTheMenus) {
     ASSERT_EQ(Screen(), ScreenState::SelectGame);
     Key(VK_GAMEPAD_B);    // back
     EXPECT_EQ(Screen(), ScreenState::MainMenu);
-    Key(VK_DOWN);
+    Key(VK_RIGHT);
     Key(VK_GAMEPAD_MENU);  // Start presses too: Options
     EXPECT_EQ(Screen(), ScreenState::Options);
     Key(VK_GAMEPAD_A);     // ticks the first box, "Full screen" here: the toggle is asked for
@@ -619,10 +649,11 @@ TEST_F(MsgProcTest, HowToPlayOpensFromTheMainMenuAndGoesBack) {
     EXPECT_EQ(LitButton(shell_->HelpMenu()), -1);
     Click(spot::CloseHelp);
     EXPECT_EQ(Screen(), ScreenState::MainMenu);
-    // By keyboard: Up from New Game wraps to the last button, How to Play; Escape goes back.
+    // By keyboard: Left from New Game wraps to the row's last button, How to Play; Escape
+    // goes back.
     frame_.platform.cursorX = frame_.platform.cursorY = 590;
     Key(VK_DOWN);
-    Key(VK_UP);
+    Key(VK_LEFT);
     Key(VK_RETURN);
     ASSERT_EQ(Screen(), ScreenState::Help);
     EXPECT_EQ(LitButton(shell_->HelpMenu()), 0);  // its Back button, lit by the keyboard

@@ -403,7 +403,7 @@ TEST_F(Layout, EveryStringOfEveryScreenFitsItsItemInEveryLanguage) {
                 items.push_back(AtText(options, "txtLanguage", 0.04f, language.c_str()));
             if (screen.state == ScreenState::HighScores)
                 items.push_back(AtText(highScores, "txtGameType", highScores.GetTextSize("txtGameType"),
-                                       GameName(screen.gameIndex)));
+                                       GameTitle(screen.gameIndex).c_str()));
 
             SceneFrame frame;
             frame.device = &device_;

@@ -17,6 +17,7 @@ class ScriptedPlatform : public lumora::PlatformServices {
 public:
     bool keys[256] = {};
     int cursorX = 0, cursorY = 0;
+    bool pointerOverWindow = true;
     int width = 800, height = 600;
     mutable uint32_t timeMs = 0;
     uint32_t msPerReading = 0;  // the clock moves on this much at each reading
@@ -29,6 +30,7 @@ public:
         x = cursorX;
         y = cursorY;
     }
+    bool IsPointerOverWindow() const override { return pointerOverWindow; }
     void GetClientSize(int& w, int& h) const override {
         w = width;
         h = height;

@@ -99,8 +99,9 @@ xdotool mousemove --window "$WID" 400 44 sleep 0.2 mousemove --window "$WID" 400
 sleep 0.5
 
 # Options by keyboard: Enter presses; the options open with their first button,
-# "Sound effects", lit, and Enter ticks it.
-keys Down Down Return
+# "Sound effects", lit, and Enter ticks it. (The pointer moved over no button left the
+# keyboard's light on New Game.)
+keys Down Return
 shot options main_keypad
 differ main_second options || fail "Enter on Options did not open the options"
 [ "$(option_value "$DIR" btnSound)" = "0" ] || fail "the Enter that opened the options also ticked a box"
@@ -110,7 +111,7 @@ e2e_wait_option "$DIR" btnSound 1
 [ "$(option_value "$DIR" btnMusic)" = "0" ] || fail "Enter ticked Music too"
 keys Escape
 shot main_back options
-same main_first main_back || fail "Escape did not come back to the main menu with its first button lit"
+same main_second main_back || fail "Escape did not come back to the main menu with Options, which led away, lit"
 # Sound effects on: the menu sounds are heard.
 hover_buttons
 heard() { loud=$(e2e_loud_bytes audio1.raw "$quiet_end"); [ "$loud" -gt 1000 ]; }
@@ -119,7 +120,7 @@ echo "sound bytes with effects on: $loud"
 xdotool mousemove --window "$WID" 400 40
 
 # A game by keyboard; Escape pauses, P resumes, P pauses again, End Game by keyboard.
-keys Down Return    # the first button lit is New Game
+keys Up Return      # New Game, above the lit Options
 keys Return         # Classic Game, Normal
 shot playing main_back moving
 keys Escape
@@ -137,7 +138,7 @@ differ paused2 ended || fail "End Game by keyboard did not end the game"
 
 # High scores by keyboard: the arrows reach six different tables after a restart.
 keys Up Up Up Return   # Exit, How to Play, then High Scores (Up wraps round)
-keys Left Left Left Left Left Left
+# The screen opens on the table of the game last played, the first.
 shot table0 ended
 for i in 1 2 3 4 5; do
   keys Right
@@ -149,17 +150,17 @@ done
 differ table0 table5 || fail "the first and the last table look alike"
 keys Right
 shot table_end
-same table5 table_end || fail "Right went past the last table"
+same table0 table_end || fail "Right on the last table did not come round to the first"
 
 # How to Play by keyboard, and back with Escape.
 keys Escape
 shot main_again table_end
-keys Up Up Return
+keys Down Return  # from High Scores, lit as the button that led away
 shot help main_again
 differ main_again help || fail "How to Play did not open"
 keys Escape
 shot main_from_help help
-same main_again main_from_help || fail "Escape did not leave How to Play for the main menu"
+e2e_wait_menu "$DIR/menu-main.xml"  # Escape left How to Play for the main menu
 
 # By mouse: a menu shown again lights only the button under the pointer, exactly as the
 # pointer's next movement leaves it (no button left lit from the last visit).

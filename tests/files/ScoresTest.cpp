@@ -4,6 +4,7 @@
 
 #include "FilesFolderTest.h"
 #include "files/Ini.h"
+#include "files/Language.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(ScoresTest, FullTableKeepsTheBestTenAndEqualScoresGoBelow) {
         ASSERT_TRUE(s.AddScore(c.score)) << c.score;
         EXPECT_EQ(s.GetNewRow(), c.row) << c.score;
         EXPECT_EQ(s.GetRow(c.row).score, c.score);
-        EXPECT_STREQ(s.GetRow(c.row).name, "");
+        EXPECT_STREQ(s.GetRow(c.row).name, "P0") << "filled in with the last name entered";
         // Rows above stay, rows below move down by one, the last one drops out.
         for (int r = 0; r < 10; ++r) {
             const ScoreEntry& now = s.GetRow(r);
@@ -132,13 +133,12 @@ TEST_F(ScoresTest, NameEntryEditsTheNewRow) {
     CScores scores;
     scores.SetTable(1);
     ASSERT_TRUE(scores.AddScore(500));
-
-    EXPECT_FALSE(scores.HandleNameInput(Key(lumora::VK_RETURN)));  // empty name: entry goes on
-    EXPECT_TRUE(scores.IsNameEntryActive());
+    EXPECT_STREQ(scores.GetRow(0).name, "") << "no name entered before: nothing filled in";
     EXPECT_FALSE(scores.HandleNameInput(Key(lumora::VK_BACK)));
 
-    // Control characters, among them those Enter, Escape and Backspace send, are no name.
-    for (uint32_t code : {0x0Du, 0x1Bu, 0x08u, 0x01u, 0x09u, 0x7Fu, 0x141u})
+    // Control characters, among them those Enter, Escape and Backspace send, are no name,
+    // and neither is a blank at the start.
+    for (uint32_t code : {0x0Du, 0x1Bu, 0x08u, 0x01u, 0x09u, 0x7Fu, 0x141u, 0x20u})
         EXPECT_FALSE(scores.HandleNameInput(Char(code))) << code;
     EXPECT_STREQ(scores.GetRow(0).name, "");
 
@@ -166,18 +166,73 @@ TEST_F(ScoresTest, NameEntryEditsTheNewRow) {
     EXPECT_STREQ(scores.GetRow(0).name, "Annabcdefghijklm");
 }
 
-TEST_F(ScoresTest, EscapeRestoresTheTableAsTheFileHoldsIt) {
+// Every way out of the name entry keeps the score: Enter, Escape, or the entry ended from
+// outside (the screen's buttons, the window closed). The name is the one typed, or when
+// none is the last name entered, or on a first game "Player" in the language.
+TEST_F(ScoresTest, EveryWayOutOfTheNameEntryKeepsTheScore) {
+    const WinMessage kEnd{0, 0, 0};  // EndNameEntry called from outside
+    const std::string B = "\b";
+    struct Case {
+        const char* lastName;  // in config.ini before, nullptr for none
+        std::string typed;     // characters typed, "\b" a Backspace
+        WinMessage way;
+        const char* saved;
+        const char* lastNameAfter;
+    } cases[] = {
+        {nullptr, "", Key(lumora::VK_RETURN), "Player", ""},
+        {nullptr, "", Key(lumora::VK_ESCAPE), "Player", ""},
+        {nullptr, "", kEnd, "Player", ""},
+        {nullptr, "Ann", Key(lumora::VK_ESCAPE), "Ann", "Ann"},
+        {nullptr, "  B  ", Key(lumora::VK_RETURN), "B", "B"},  // no blank at either end
+        {"Zoe", "", Key(lumora::VK_RETURN), "Zoe", "Zoe"},
+        {"Zoe", "", kEnd, "Zoe", "Zoe"},
+        {"Zoe", "Al", Key(lumora::VK_RETURN), "Al", "Al"},      // typing replaces it
+        {"Zoe", " Al", kEnd, "Al", "Al"},
+        {"Zoe", B + "x", Key(lumora::VK_RETURN), "Zox", "Zox"},  // Backspace edits it
+        {"Zoe", B + B + B, Key(lumora::VK_ESCAPE), "Zoe", "Zoe"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(std::filesystem::path(dir_) / "config.ini");
+        std::filesystem::remove(std::filesystem::path(dir_) / "scores.ini");
+        if (c.lastName) Put("config.ini", std::string("[OPTIONS]\nPlayerName=") + c.lastName + "\n");
+        const std::string where = std::string(c.lastName ? c.lastName : "-") + " typed '" + c.typed + "'";
+        CScores scores;
+        scores.SetTable(3);
+        ASSERT_TRUE(scores.AddScore(55));
+        EXPECT_STREQ(scores.GetRow(0).name, c.lastName ? c.lastName : "") << where;
+        for (char ch : c.typed)
+            scores.HandleNameInput(ch == '\b' ? Key(lumora::VK_BACK) : Char(static_cast<unsigned char>(ch)));
+        if (c.way.message == 0)
+            scores.EndNameEntry();
+        else
+            EXPECT_TRUE(scores.HandleNameInput(c.way)) << where;
+        EXPECT_FALSE(scores.IsNameEntryActive()) << where;
+        CScores reread;
+        ASSERT_TRUE(reread.LoadScores()) << where;
+        EXPECT_STREQ(reread.GetEntry(3, 0).name, c.saved) << where;
+        EXPECT_EQ(reread.GetEntry(3, 0).score, 55u) << where;
+        EXPECT_EQ(CScores::LastName(), c.lastNameAfter) << where;
+    }
+}
+
+TEST_F(ScoresTest, AnEmptyNameOnAFirstGameIsPlayerInTheLanguage) {
+    Put("language.ini", "[DEUTSCH]\nPlayer=Spieler\n");
+    SetLanguageName("DEUTSCH");
     CScores scores;
-    scores.SetTable(3);
+    scores.SetTable(0);
+    ASSERT_TRUE(scores.AddScore(7));
+    scores.HandleNameInput(Key(lumora::VK_RETURN));
+    SetLanguageName("");
+    EXPECT_STREQ(scores.GetEntry(0, 0).name, "Spieler");
+    EXPECT_EQ(CScores::LastName(), "") << "a name nobody typed is not remembered";
+}
+
+TEST_F(ScoresTest, EndingWithoutANameEntryChangesNothing) {
+    CScores scores;
+    scores.SetTable(2);
     FillTable(scores);
     const std::string file = Get("scores.ini");
-    const auto saved = Bytes(scores);
-
-    ASSERT_TRUE(scores.AddScore(55));
-    Type(scores, "Unsaved");
-    EXPECT_TRUE(scores.HandleNameInput(Key(lumora::VK_ESCAPE)));
-    EXPECT_FALSE(scores.IsNameEntryActive());
-    EXPECT_EQ(Bytes(scores), saved);
+    scores.EndNameEntry();
     EXPECT_EQ(Get("scores.ini"), file);
 }
 

@@ -57,6 +57,47 @@ TEST(HeldKeys, TwoTapsATenthApartGiveTwoMoves) {
     EXPECT_EQ(f.X(), 8);
 }
 
+// Presses seen between two polls, as key-down messages with the key state afterwards.
+TEST(HeldKeys, ATapLetGoBeforeThePollStillMovesOnce) {
+    struct Case {
+        const char* what;
+        std::vector<WinMessage> between;  // key-downs handled before the poll
+        bool heldAtPoll;
+        bool entering;
+        int moves;  // of the Right arrow, at the poll 0.1 s later
+    } cases[] = {
+        {"a tap", {{WM_KEYDOWN, VK_RIGHT, 1}}, false, false, 1},
+        {"two taps in one frame: one move a frame", {{WM_KEYDOWN, VK_RIGHT, 1}, {WM_KEYDOWN, VK_RIGHT, 1}}, false, false, 1},
+        {"an auto-repeat alone is no tap", {{WM_KEYDOWN, VK_RIGHT, intptr_t{1} << 30}}, false, false, 0},
+        {"a tap while the piece slides in", {{WM_KEYDOWN, VK_RIGHT, 1}}, false, true, 0},
+        {"let go and pressed again within a frame of a hold", {{WM_KEYDOWN, VK_RIGHT, 1}}, true, false, 1},
+        {"no press", {}, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        KeyFixture f;
+        // A hold under way: the first move made, the first repeat not yet due; it is let go
+        // before the next poll.
+        f.sv.keys[VK_RIGHT] = true;
+        f.Poll(1.0f);
+        ASSERT_EQ(f.X(), 7);
+        f.g.piece.entering = c.entering;
+        for (const WinMessage& m : c.between) HandleGameKey(f.g, f.sv, m);
+        f.g.piece.entering = false;
+        f.sv.keys[VK_RIGHT] = c.heldAtPoll;
+        f.Poll(1.15f);
+        EXPECT_EQ(f.X(), 7 + c.moves) << c.what;
+        // A tap leaves no hold behind: the next poll moves only for a key still held.
+        f.sv.keys[VK_RIGHT] = false;
+        f.Poll(1.5f);
+        EXPECT_EQ(f.X(), 7 + c.moves) << c.what << ", a poll later";
+    }
+    // A tap on Left too.
+    KeyFixture f;
+    HandleGameKey(f.g, f.sv, WinMessage{WM_KEYDOWN, VK_LEFT, 1});
+    f.Poll(3.0f);
+    EXPECT_EQ(f.X(), 5);
+}
+
 TEST(HeldKeys, LeftAndRightTogetherCancelInOneFrame) {
     KeyFixture f;
     f.sv.keys[VK_RIGHT] = true;

@@ -24,9 +24,13 @@ public:
     std::function<HRESULT_T(ProbeApp&, int)> onFrame;  // frame number from 1; result of FrameMove
     int initDelayMs = 0;  // how long InitDeviceObjects takes, like the game's loading screen
     std::optional<uint32_t> scriptedMs;  // set: the application's clock reads this instead
+    bool deviceLost = false;  // a change of mode loses the device, as on a driver that does
 
     uint32_t TimeMs() const override { return scriptedMs ? *scriptedMs : CD3DApplication::TimeMs(); }
     void TrustTheSwap() { SetPacedBySwap(true); }
+    bool DeviceSurvivesModeChange() override {
+        return !deviceLost && CD3DApplication::DeviceSurvivesModeChange();
+    }
 
     HRESULT_T OneTimeSceneInit() override {
         log.push_back(Window() ? "OneTimeSceneInit with window" : "OneTimeSceneInit");
@@ -194,7 +198,7 @@ TEST_F(FrameTest, PausedTimeIsKeptOffTheClockAndPausesNest) {
     EXPECT_EQ(app.Count("FinalCleanup"), 1u);
 }
 
-TEST_F(FrameTest, AltEnterSendsTheFullScreenCommandAndRebuildsDeviceObjects) {
+TEST_F(FrameTest, AltEnterSendsTheFullScreenCommandAndKeepsTheDeviceObjects) {
     ProbeApp app;
     int cw = 0, ch = 0;
     SDL_Rect desk{};
@@ -230,9 +234,9 @@ TEST_F(FrameTest, AltEnterSendsTheFullScreenCommandAndRebuildsDeviceObjects) {
     bool sawCommand = false;
     for (const auto& m : app.messages) sawCommand |= m.message == WM_COMMAND && (m.wParam & 0xFFFF) == 40003;
     EXPECT_TRUE(sawCommand);
-    // Each toggle: DeleteDeviceObjects then InitDeviceObjects; the close deletes once more.
-    EXPECT_EQ(app.Count("InitDeviceObjects"), 3u);
-    EXPECT_EQ(app.Count("DeleteDeviceObjects"), 3u);
+    // The GL context outlives both switches: nothing is rebuilt, only the close deletes.
+    EXPECT_EQ(app.Count("InitDeviceObjects"), 1u);
+    EXPECT_EQ(app.Count("DeleteDeviceObjects"), 1u);
     // Full screen covers the desktop with an undistorted 4:3 picture as large as fits.
     EXPECT_EQ(cw * 3, ch * 4);
     EXPECT_TRUE(cw == desk.w || ch == desk.h) << cw << "x" << ch << " on " << desk.w << "x" << desk.h;
@@ -254,6 +258,7 @@ TEST_F(FrameTest, TheClockHoldsWhileTheDeviceIsRebuiltForAModeChange) {
         return kOk;
     };
     app.scriptedMs = 70000u;  // only the rebuild moves this clock
+    app.deviceLost = true;
     ASSERT_EQ(app.Create(), kOk);
     app.Run();
     ASSERT_EQ(app.Count("InitDeviceObjects"), 2u);

@@ -33,7 +33,7 @@ namespace lumoratest {
 using namespace lumora;
 
 inline constexpr const char* kGlyphs =
-    "0123456789: .ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()";  // no blank at an end: INI values are trimmed
+    "0123456789: .ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz()\x96";  // with the tables' en dash; no blank at an end: INI values are trimmed
 inline constexpr const char* kFont = kFontFile;
 
 // A fresh game folder with an empty "Graphics" folder, made the current one, removed at the end.

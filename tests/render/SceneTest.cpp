@@ -105,9 +105,9 @@ TEST(Render, HighScoreScreenShowsTheTableOfTheGameAndItsCaption) {
     const struct {
         int gameIndex;
         const char* caption;
-    } cases[] = {{1, "Classic Game"}, {3, "Color Blocks"}, {5, "Rotated Color Blocks"},
-                 {0, "Classic Game (no bonus)"}, {2, "Color Blocks (no bonus)"},
-                 {4, "Rotated Color Blocks (no bonus)"}};
+    } cases[] = {{0, "Classic Game \x96 Normal"},         {1, "Classic Game \x96 With Bonus"},
+                 {2, "Color Blocks \x96 Normal"},         {3, "Color Blocks \x96 With Bonus"},
+                 {4, "Rotated Color Blocks \x96 Normal"}, {5, "Rotated Color Blocks \x96 With Bonus"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.gameIndex);
         SceneRig rig;

@@ -116,9 +116,10 @@ TEST(MenuDraw, LookTableAndButtonFonts) {
         const char* picture;
         const char* font;
     };
+    // The label's font follows the light alone, ticked or not.
     const Look looks[] = {{false, 0, "out.png", "normal.tga"},
                           {true, 0, "over.png", "over.tga"},
-                          {false, 1, "outC.png", "over.tga"},
+                          {false, 1, "outC.png", "normal.tga"},
                           {true, 1, "overC.png", "over.tga"}};
     for (const Look& look : looks) {
         scene.menu.SetChecked("b", look.checked);
@@ -479,18 +480,19 @@ int LitCount(const CMenu& menu) {
     return n;
 }
 
-TEST(MenuKeys, ArrowsMoveInReadingOrderAndWithinARow) {
+TEST(MenuKeys, ArrowsMoveToTheNearestButtonThatWayAndWithinARow) {
     struct Step {
         uint32_t key;
         const char* lit;
     } steps[] = {
-        {VK_DOWN, "L"},      // nothing lit: the first button
-        {VK_DOWN, "M"},     {VK_DOWN, "R"},     {VK_DOWN, "Mid"},  {VK_DOWN, "Bottom"},
-        {VK_DOWN, "L"},      // round again
-        {VK_UP, "Bottom"},  {VK_UP, "Mid"},
-        {VK_LEFT, "Mid"},    // alone in its row
-        {VK_UP, "R"},       {VK_RIGHT, "L"},    // the row wraps round
-        {VK_RIGHT, "M"},    {VK_LEFT, "L"},     {VK_LEFT, "R"},
+        {VK_DOWN, "L"},      // nothing lit: the first button in reading order
+        {VK_DOWN, "Mid"},    // the nearest below, not the next in reading order (M)
+        {VK_DOWN, "Bottom"},
+        {VK_DOWN, "M"},      // round to the top, in Bottom's column
+        {VK_UP, "Bottom"},   // and round to the bottom
+        {VK_UP, "Mid"},     {VK_LEFT, "Mid"},   // alone in its row
+        {VK_UP, "M"},       {VK_LEFT, "L"},     {VK_LEFT, "R"},  // the row wraps round
+        {VK_RIGHT, "L"},    {VK_RIGHT, "M"},
     };
     MenuScene scene(kKeyGrid, "overSound=\"over.wav\"");
     size_t sounds = 0;
@@ -503,6 +505,36 @@ TEST(MenuKeys, ArrowsMoveInReadingOrderAndWithinARow) {
         if (before != s.lit) ++sounds;
         EXPECT_EQ(scene.sounds.played.size(), sounds) << "key " << s.key << " to " << s.lit;
         before = s.lit;
+    }
+}
+
+// The game selection's grid: three kinds in rows, Normal and With Bonus in two columns,
+// Back below in the middle. Up and Down stay in the column (round from the top to the
+// column's last button), Left and Right in the row.
+TEST(MenuKeys, UpAndDownKeepToTheColumnOfAGrid) {
+    std::string grid;
+    const char* names[6] = {"N1", "B1", "N2", "B2", "N3", "B3"};
+    for (int i = 0; i < 6; ++i)
+        grid += std::string("<Button name=\"") + names[i] + "\" action=\"" + names[i] + "\" xc=\"" +
+                (i % 2 ? "0.64" : "0.36") + "\" yc=\"" + std::to_string(0.33 + 0.18 * (i / 2)) +
+                "\" width=\"0.24\" height=\"0.0675\"/>";
+    grid += "<Button name=\"Back\" action=\"Back\" xc=\"0.5\" yc=\"0.84\" width=\"0.32\" height=\"0.09\"/>";
+    MenuScene scene(grid, "");
+    struct Case {
+        const char* from;
+        uint32_t key;
+        const char* to;
+    } cases[] = {
+        {"N1", VK_DOWN, "N2"},   {"B1", VK_DOWN, "B2"},    {"N2", VK_DOWN, "N3"},
+        {"N3", VK_DOWN, "Back"}, {"B3", VK_DOWN, "Back"},  {"Back", VK_DOWN, "N1"},
+        {"Back", VK_UP, "N3"},   {"N1", VK_UP, "N3"},      {"B2", VK_UP, "B1"},
+        {"B1", VK_UP, "B3"},     {"N2", VK_RIGHT, "B2"},   {"B2", VK_RIGHT, "N2"},
+        {"B3", VK_LEFT, "N3"},   {"Back", VK_LEFT, "Back"},
+    };
+    for (const auto& c : cases) {
+        scene.menu.HighlightAction(c.from);
+        scene.menu.HandleKey(c.key, false, scene.sounds);
+        EXPECT_EQ(Lit(scene.menu), c.to) << c.from << " key " << c.key;
     }
 }
 
@@ -544,9 +576,25 @@ TEST(MenuKeys, PointerAndKeyboardShareOneHighlight) {
     // The keyboard goes on from where the pointer left it.
     scene.menu.HandleKey(VK_DOWN, false, scene.sounds);
     EXPECT_EQ(Lit(scene.menu), "Bottom");
-    // The pointer away from every button: nothing lit.
+    // The pointer moved over no button leaves the keyboard's light where it is (a window
+    // changed in size moves the pointer over the picture too).
+    scene.Move(10, 10);
+    EXPECT_EQ(Lit(scene.menu), "Bottom");
+    // Over a button the pointer takes the light, and away from every button it leaves
+    // nothing lit.
+    scene.Move(640, 120);
+    EXPECT_EQ(Lit(scene.menu), "R");
     scene.Move(10, 10);
     EXPECT_EQ(Lit(scene.menu), "-");
+    // The last button pressed is the one lit for the keyboard when the menu comes again.
+    scene.menu.HighlightLastPressed();
+    EXPECT_EQ(Lit(scene.menu), "L") << "none pressed yet: the first";
+    scene.menu.HighlightAction("procMid");
+    scene.menu.HandleKey(VK_RETURN, false, scene.sounds);
+    scene.Move(10, 10);
+    scene.menu.HighlightFirst();
+    scene.menu.HighlightLastPressed();
+    EXPECT_EQ(Lit(scene.menu), "Mid");
     // A menu shown again follows the pointer, silently.
     const size_t played = scene.sounds.played.size();
     scene.menu.HighlightFirst();
