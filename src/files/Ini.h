@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,8 +45,32 @@ bool IniReadValue(const std::string& file, const char* section, const char* key,
 bool IniReadRawValue(const std::string& file, const char* section, const char* key,
                      std::string& out);
 
+// An exclusive lock for a read, change and write of a file of the game folder: flock on
+// ".<name>.lock" beside it (made for the save and removed as the lock is let go), so copies
+// of the game on one folder take turns and none writes what it read before another's save. The same thread taking it again only counts, so a save
+// under the lock can call writes that lock. Another holder is waited for at most
+// kIniLockWaitMs; then (logged), or where no lock file can be made, the write goes on
+// without it.
+constexpr int kIniLockWaitMs = 2000;
+constexpr int kIniLockPollMs = 5;
+class IniFileLock {
+public:
+    explicit IniFileLock(const std::string& path);
+    ~IniFileLock();
+    IniFileLock(const IniFileLock&) = delete;
+    IniFileLock& operator=(const IniFileLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    std::string lockPath_;
+    bool held_ = false;
+};
+
 // Sets section/key to text in an INI file of the game folder, creating the file, section or
-// key when missing. A null text removes the key. Line breaks in text end it (a value is one
+// key when missing, under the file's IniFileLock: it is read again at the write, so keys
+// another copy of the game wrote meanwhile are kept. When the file is a symbolic link to
+// anything but an INI file of the game's (ini::IsGameIniText), the link is replaced by a file
+// holding only this key, the file it named is left alone, and a WARNING says so. A null text removes the key. Line breaks in text end it (a value is one
 // line) and its leading blanks are dropped. Returns false when the file could not be
 // written, or when the value written could not be read back under those names (a section
 // name holding ']', a key holding '='); the old file then stays intact.
@@ -94,11 +119,24 @@ using KeyTable = std::unordered_map<std::string, std::string>;
 using SectionTable = std::unordered_map<std::string, KeyTable>;
 SectionTable ParseAll(std::string_view text);
 
-// Reads a whole file into text; false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& text);
+// Reads a whole file into text; false when it cannot be opened, is no regular file (never
+// waiting on a named pipe) or, with maxBytes above 0, holds more than maxBytes bytes; the
+// refusals are logged (files/OpenFile.h).
+bool ReadWholeFile(const std::string& path, std::string& text, std::uint64_t maxBytes = 0);
+
+// What a write does when path is a symbolic link: write the file it names (the link stays),
+// or put a file of its own in the link's place (the file it named stays as it was).
+enum class LinkWrite { Follow, Replace };
 
 // Replaces path with text atomically: temporary file in the same folder, flushed and synced,
 // renamed over the old file. False (old file untouched) on any failure.
-bool WriteFileAtomically(const std::string& path, std::string_view text);
+bool WriteFileAtomically(const std::string& path, std::string_view text,
+                         LinkWrite link = LinkWrite::Follow);
+
+// True when text reads as an INI file of the game's: every line that is not blank is a
+// section header, a comment (';' or '#') or a key with '=', with at least one section, and
+// it holds the section named (or sameName: it is a file of the same name as the game's).
+// A write through a link goes on only into such a file.
+bool IsGameIniText(std::string_view text, std::string_view section, bool sameName);
 
 }  // namespace ini

@@ -9,6 +9,7 @@
 
 #include "files/Config.h"
 #include "files/GamePath.h"
+#include "files/Ini.h"
 #include "files/Log.h"
 
 namespace fs = std::filesystem;
@@ -49,20 +50,72 @@ CScores::~CScores() = default;
 
 bool CScores::LoadScores() {
     unsigned char bytes[kDataBytes];
-    if (ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName)) {
-        FromBytes(bytes);
-        return true;
+    const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+    if (!read) {
+        KeepDamagedFile(ResolveGamePath(kFileName));
+        std::memset(bytes, 0, sizeof bytes);
     }
-    KeepDamagedFile(ResolveGamePath(kFileName));
-    std::memset(bytes, 0, sizeof bytes);
     FromBytes(bytes);
-    return false;
+    // Scores whose save failed stay in the table until a save keeps them.
+    TakeTypedName();
+    const int32_t newRow = newRow_;
+    AddUnsaved();
+    if (!typing_) newRow_ = newRow;
+    return read;
 }
 
-bool CScores::SaveScores() {
+bool CScores::SaveScores() { return Write(true); }
+
+int CScores::Insert(int table, const ScoreEntry& entry) {
+    if (table < 0 || table >= kTables) return kRows;
+    ScoreEntry* rows = tables_[table];
+    int row = 0;
+    while (row < kRows && !(entry.score > rows[row].score)) ++row;
+    if (row == kRows) return kRows;
+    for (int r = kRows - 2; r >= row; --r) rows[r + 1] = rows[r];
+    rows[row] = entry;
+    return row;
+}
+
+void CScores::TakeTypedName() {
+    if (!typing_ || unsaved_.empty() || newRow_ < 0 || newRow_ >= kRows) return;
+    Unsaved& last = unsaved_.back();
+    last.entry = tables_[last.table][newRow_];
+}
+
+void CScores::EndNameEntry() {
+    TakeTypedName();
+    typing_ = false;
+    nameEntry_ = 0;
+}
+
+void CScores::AddUnsaved() {
+    for (const Unsaved& u : unsaved_) newRow_ = Insert(u.table, u.entry);
+}
+
+bool CScores::Write(bool mergeWithFile) {
+    const std::string path = ResolveGamePath(kFileName);
+    // Held from the read to the rename, so no other copy's save falls between them.
+    IniFileLock lock(path);
+    TakeTypedName();
+    if (mergeWithFile) {
+        unsigned char bytes[kDataBytes];
+        std::error_code ec;
+        const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+        // A file that exists but cannot be read: this game's tables (which hold the unsaved
+        // scores already) take its place, as they would have before.
+        if (read || !fs::exists(fs::symlink_status(path, ec))) {
+            if (!read) std::memset(bytes, 0, sizeof bytes);
+            FromBytes(bytes);
+            AddUnsaved();
+        }
+    }
     unsigned char bytes[kDataBytes];
     ToBytes(bytes);
-    return WriteProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+    const bool saved = WriteProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+    lastSaveFailed_ = !saved;
+    if (saved) unsaved_.clear();
+    return saved;
 }
 
 void CScores::SetTable(unsigned index) {
@@ -71,6 +124,8 @@ void CScores::SetTable(unsigned index) {
 }
 
 bool CScores::AddScore(uint32_t score) {
+    TakeTypedName();
+    typing_ = false;
     ScoreEntry* rows = tables_[currentTable_];
     int row = 0;
     while (row < kRows && !(score > rows[row].score)) ++row;
@@ -80,6 +135,8 @@ bool CScores::AddScore(uint32_t score) {
     rows[row] = ScoreEntry{};
     rows[row].score = score;
     nameEntry_ = 1;
+    unsaved_.push_back({currentTable_, rows[row]});
+    typing_ = true;
     return true;
 }
 
@@ -91,12 +148,15 @@ bool CScores::HandleNameInput(const lumora::WinMessage& msg) {
         switch (msg.wParam) {
             case lumora::VK_ESCAPE:
                 nameEntry_ = 0;
+                if (typing_ && !unsaved_.empty()) unsaved_.pop_back();
+                typing_ = false;
                 LoadScores();
                 return true;
             case lumora::VK_RETURN:
                 if (length == 0) return false;
                 nameEntry_ = 0;
                 SaveScores();
+                typing_ = false;
                 return true;
             case lumora::VK_BACK:
                 if (length == 0) return false;
@@ -124,7 +184,9 @@ void CScores::ClearAll() {
         for (auto& row : table) row = ScoreEntry{};
     nameEntry_ = 0;
     newRow_ = kRows;
-    SaveScores();
+    unsaved_.clear();
+    typing_ = false;
+    Write(false);
 }
 
 const ScoreEntry& CScores::GetRow(int row) const { return GetEntry(currentTable_, row); }

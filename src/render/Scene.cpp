@@ -18,6 +18,7 @@ namespace lumora {
 namespace {
 
 constexpr float kHudTextSize = 0.04f;
+constexpr uint32_t kScoresNotSavedColour = 0xFFFF5555;  // the red of the row being named
 
 void DrawMenu(CMenu* menu, CSpriteManager& sprites) {
     if (menu) menu->Draw(sprites);
@@ -52,7 +53,7 @@ const char* GameName(int gameIndex) {
 }
 
 std::vector<std::string> FrameTexts() {
-    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, GetLanguageName()};
+    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, kScoresNotSavedText, GetLanguageName()};
     for (int i = 0; i < 6; ++i) texts.push_back(GameName(i));
     return texts;
 }
@@ -154,6 +155,10 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
         DrawMenu(frame.menus.highScores, sprites);
         if (frame.scores)
             DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.26f, 0.30f, 0.65f, g.now);
+        // Between the last row (0.68) and the buttons (0.785).
+        if (frame.scores && frame.scores->LastSaveFailed())
+            sprites.DrawString(0.5f, 0.725f, 0.03f, kScoresNotSavedColour, CSpriteManager::AlignCentre,
+                               kScoresNotSavedText);
         if (const CMenu* menu = frame.menus.highScores)
             sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),
                                menu->GetTextSize("txtGameType"), kOpaqueWhite,

@@ -122,6 +122,8 @@ const char* GameName(int gameIndex);
 // The banners over the glass.
 inline constexpr const char* kLevelUpBanner = "Level Up";
 inline constexpr const char* kGameOverBanner = "Game Over";
+// Under the high-score table when the last save of scores.ini failed.
+inline constexpr const char* kScoresNotSavedText = "Could not save the high scores";
 
 // Every text the frame composition draws besides the menus' own, as language keys: the
 // banners, the six games' captions and the current language's name (which its section

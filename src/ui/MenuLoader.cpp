@@ -11,6 +11,7 @@
 #include "files/Config.h"
 #include "files/GamePath.h"
 #include "files/Log.h"
+#include "files/OpenFile.h"
 #include "ui/Menu.h"
 
 namespace lumora {
@@ -69,8 +70,10 @@ bool CMenu::Load(const char* fileName) {
     tinyxml2::XMLDocument doc;
     const std::string path = ResolveGamePath(fileName);
     const XMLElement* screen = nullptr;
-    if (doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS)
-        screen = doc.FirstChildElement("Screen");
+    if (std::FILE* file = OpenStreamForReading(path)) {
+        if (doc.LoadFile(file) == tinyxml2::XML_SUCCESS) screen = doc.FirstChildElement("Screen");
+        std::fclose(file);
+    }
     // A document without its Screen root holds no menu: reported like an unreadable file.
     if (screen == nullptr) {
         std::snprintf(line, sizeof line, "Loading XML menu:  '%s' ... FAILED", fileName);
