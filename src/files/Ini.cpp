@@ -681,7 +681,8 @@ bool IniWriteString(const std::string& file, const char* section, const char* ke
         // Through a link only into an INI file of the game's; anything else (a text file, a
         // link to nowhere) stays as it is, and the link becomes a file of the folder's own.
         const fs::path real = fs::weakly_canonical(path, ec);
-        linkTarget = ec ? fs::read_symlink(path, ec).string() : real.string();
+        std::error_code linkError;
+        linkTarget = fs::read_symlink(path, linkError).string();
         const bool sameName = !ec && ini::FoldCase(real.filename().string()) ==
                                          ini::FoldCase(fs::path(path).filename().string());
         if (ec || !ini::ReadWholeFile(real.string(), old) || !ini::IsGameIniText(old, section, sameName)) {
@@ -725,7 +726,8 @@ IniFileLock::IniFileLock(const std::string& path) {
     auto held = t_heldLocks.find(lockPath_);
     if (held != t_heldLocks.end()) {
         ++held->second.depth;
-        held_ = true;
+        counted_ = true;
+        held_ = held->second.fd >= 0;
         return;
     }
     // Another save holds it for the few milliseconds of its write; a game that stopped
@@ -746,7 +748,7 @@ IniFileLock::IniFileLock(const std::string& path) {
             // no longer under the name guards nothing, and the next file is tried.
             if (::lstat(lockPath_.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
                 t_heldLocks[lockPath_] = HeldLock{fd, 1};
-                held_ = true;
+                counted_ = held_ = true;
                 return;
             }
             ::close(fd);
@@ -756,6 +758,9 @@ IniFileLock::IniFileLock(const std::string& path) {
         ::close(fd);
         if ((error != EWOULDBLOCK && error != EINTR) || waited >= kIniLockWaitMs) {
             WriteLog(("WARNING: '" + p.filename().string() + "' is kept locked by another save; saving without the lock").c_str());
+            // The writes this save makes under it do not wait again.
+            t_heldLocks[lockPath_] = HeldLock{-1, 1};
+            counted_ = true;
             return;
         }
         ::usleep(kIniLockPollMs * 1000);
@@ -764,13 +769,15 @@ IniFileLock::IniFileLock(const std::string& path) {
 }
 
 IniFileLock::~IniFileLock() {
-    if (!held_) return;
+    if (!counted_) return;
     auto held = t_heldLocks.find(lockPath_);
     if (held == t_heldLocks.end() || --held->second.depth > 0) return;
-    // Removed while still held, so the folder keeps no lock file and no one takes a lock
-    // on it after us; then closing gives the lock back.
-    ::unlink(lockPath_.c_str());
-    ::close(held->second.fd);
+    if (held->second.fd >= 0) {
+        // Removed while still held, so the folder keeps no lock file and no one takes a
+        // lock on it after us; then closing gives the lock back.
+        ::unlink(lockPath_.c_str());
+        ::close(held->second.fd);
+    }
     t_heldLocks.erase(held);
 }
 

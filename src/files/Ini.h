@@ -63,7 +63,8 @@ public:
 
 private:
     std::string lockPath_;
-    bool held_ = false;
+    bool held_ = false;     // the lock is ours
+    bool counted_ = false;  // in this thread's count (also when saving without the lock)
 };
 
 // Sets section/key to text in an INI file of the game folder, creating the file, section or
