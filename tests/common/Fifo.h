@@ -16,13 +16,16 @@ namespace lumoratest {
 inline bool EndsWithoutWaitingOn(const std::string& fifo, const std::function<void()>& step) {
     auto done = std::async(std::launch::async, step);
     if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
-    // Both ends at once: an open waiting for a writer or a reader returns, and a write
-    // waiting for room finds it.
-    const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    // Both ends, again and again: an open waiting for a writer or a reader returns, a write
+    // waiting for room finds it, and a read waiting for bytes gets the end of the file.
     char buffer[65536];
-    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        if (fd >= 0) (void)!::read(fd, buffer, sizeof buffer);
-    if (fd >= 0) ::close(fd);
+    do {
+        const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) {
+            (void)!::read(fd, buffer, sizeof buffer);
+            ::close(fd);
+        }
+    } while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
     return false;
 }
 
