@@ -47,14 +47,14 @@ close_at_once() {  # what the game was given
 # ---- named pipes ------------------------------------------------------------------------
 # Nobody writes to them: an open that waits for a writer would wait for ever.
 make_folder "$E2E/pipes"
+# The Sound folder is a link to the built one: a folder of links of its own first, so that
+# only links are replaced.
+rm "$E2E/pipes/Sound"
+mkdir "$E2E/pipes/Sound"
+for s in "$BUILT"/Sound/*; do ln -s "$s" "$E2E/pipes/Sound/"; done
 for name in config.ini scores.ini sound.ini Graphics/font01.tga Sound/menu_click.wav; do
+  [ -L "$(dirname "$E2E/pipes/$name")" ] && fail "$name is in a linked folder"
   rm -f "$E2E/pipes/$name"
-  if [ "$name" = Sound/menu_click.wav ]; then
-    # The Sound folder is a link to the built one: a folder of links of its own.
-    rm "$E2E/pipes/Sound"; mkdir "$E2E/pipes/Sound"
-    for s in "$BUILT"/Sound/*; do ln -s "$s" "$E2E/pipes/Sound/"; done
-    rm "$E2E/pipes/$name"
-  fi
   mkfifo "$E2E/pipes/$name" || fail "no named pipe $name"
 done
 run "$E2E/pipes" LANG=en_US.UTF-8
