@@ -121,7 +121,7 @@ run "$E2E/link" LANG=en_US.UTF-8
 E2E_WAIT=20 e2e_wait_log "WARNING: 'config.ini' was a link to '$E2E/list.txt', which is no INI file of the game; the link is replaced by a file of its own"
 close_at_once "config.ini a link"
 [ "$(md5sum <"$E2E/list.txt")" = "$before" ] || fail "the text file behind the link was changed"
-[ -f "$E2E/link/config.ini" ] && [ ! -L "$E2E/link/config.ini" ] || fail "config.ini is not a file of its own"
+if [ -L "$E2E/link/config.ini" ] || [ ! -f "$E2E/link/config.ini" ]; then fail "config.ini is not a file of its own"; fi
 tr -d '\r' <"$E2E/link/config.ini" >"$E2E/link-config.ini"  # a new file has CR LF line ends
 [ "$(e2e_ini_value "$E2E/link-config.ini" LANGUAGE Name)" = ENGLISH ] || fail "the new config.ini lacks the language"
 echo "config.ini link: the text file is untouched, the game folder has a config.ini of its own"

@@ -25,7 +25,7 @@ px = sys.stdin.buffer.read()
 print(sum(1 for i in range(0, len(px) - 2, 3) if px[i] >= 180 and px[i + 1] < 130 and px[i + 2] < 130))'
 }
 
-cd "$DIR"
+cd "$DIR" || fail "no folder $DIR"
 e2e_run_game "$DIR" "$GAME" -u LC_ALL -u LC_MESSAGES LANG=C SDL_AUDIODRIVER=dummy
 E2E_WAIT=30 e2e_wait_window "$GAME_PID"
 e2e_wait_menu "$DIR/menu-main.xml"
