@@ -47,10 +47,10 @@ bool IniReadRawValue(const std::string& file, const char* section, const char* k
 
 // An exclusive lock for a read, change and write of a file of the game folder: flock on
 // ".<name>.lock" beside it (made for the save and removed as the lock is let go), so copies
-// of the game on one folder take turns and none writes what it read before another's save. The same thread taking it again only counts, so a save
-// under the lock can call writes that lock. Another holder is waited for at most
-// kIniLockWaitMs; then (logged), or where no lock file can be made, the write goes on
-// without it.
+// of the game on one folder take turns and none writes what it read before another's save.
+// The same thread taking it again only counts, so a save under the lock can call writes
+// that lock. Another holder is waited for at most kIniLockWaitMs; then (logged), or where
+// no lock file can be made, the write goes on without it.
 constexpr int kIniLockWaitMs = 2000;
 constexpr int kIniLockPollMs = 5;
 class IniFileLock {
@@ -70,9 +70,10 @@ private:
 // Sets section/key to text in an INI file of the game folder, creating the file, section or
 // key when missing, under the file's IniFileLock: it is read again at the write, so keys
 // another copy of the game wrote meanwhile are kept. When the file is a symbolic link to
-// anything but an INI file of the game's (ini::IsGameIniText), the link is replaced by a file
-// holding only this key, the file it named is left alone, and a WARNING says so. A null text removes the key. Line breaks in text end it (a value is one
-// line) and its leading blanks are dropped. Returns false when the file could not be
+// anything but an INI file of the game's (ini::IsGameIniText), the link is replaced by a
+// file holding only this key, the file it named is left alone, and a WARNING says so. A null
+// text removes the key. Line breaks in text end it (a value is one line) and its leading
+// blanks are dropped. Returns false when the file could not be
 // written, or when the value written could not be read back under those names (a section
 // name holding ']', a key holding '='); the old file then stays intact.
 bool IniWriteString(const std::string& file, const char* section, const char* key, const char* text);

@@ -49,6 +49,7 @@ CScores::CScores() = default;
 CScores::~CScores() = default;
 
 bool CScores::LoadScores() {
+    TakeTypedName();  // before the rows are replaced by the file's
     unsigned char bytes[kDataBytes];
     const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
     if (!read) {
@@ -57,7 +58,6 @@ bool CScores::LoadScores() {
     }
     FromBytes(bytes);
     // Scores whose save failed stay in the table until a save keeps them.
-    TakeTypedName();
     const int32_t newRow = newRow_;
     AddUnsaved();
     if (!typing_) newRow_ = newRow;
