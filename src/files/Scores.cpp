@@ -49,7 +49,9 @@ CScores::CScores() = default;
 CScores::~CScores() = default;
 
 bool CScores::LoadScores() {
-    TakeTypedName();  // before the rows are replaced by the file's
+    // The row being named goes with the rows the file's replace.
+    if (typing_ && !unsaved_.empty()) unsaved_.pop_back();
+    typing_ = false;
     unsigned char bytes[kDataBytes];
     const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
     if (!read) {
@@ -60,7 +62,7 @@ bool CScores::LoadScores() {
     // Scores whose save failed stay in the table until a save keeps them.
     const int32_t newRow = newRow_;
     AddUnsaved();
-    if (!typing_) newRow_ = newRow;
+    newRow_ = newRow;
     return read;
 }
 
@@ -148,8 +150,6 @@ bool CScores::HandleNameInput(const lumora::WinMessage& msg) {
         switch (msg.wParam) {
             case lumora::VK_ESCAPE:
                 nameEntry_ = 0;
-                if (typing_ && !unsaved_.empty()) unsaved_.pop_back();
-                typing_ = false;
                 LoadScores();
                 return true;
             case lumora::VK_RETURN:

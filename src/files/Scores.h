@@ -28,7 +28,8 @@ public:
 
     // Reads all tables from scores.ini. On any failure the tables are zeroed and false is
     // returned; a file that exists but cannot be read is first kept beside it under a new
-    // name, with a "WARNING" log entry.
+    // name, with a "WARNING" log entry. A score being named is dropped; scores whose save
+    // failed are added to what was read, still waiting for the next save.
     bool LoadScores();
     // Writes the tables, merged with what the file holds now: under the file's lock
     // (IniFileLock) scores.ini is read again and the scores this game entered and has not yet

@@ -157,6 +157,12 @@ TEST_F(SharedSaveTest, AFailedScoresSaveIsShownAndTheNextSaveKeepsIt) {
     EXPECT_FALSE(Exists("scores.ini"));
     EXPECT_EQ(Rows(scores, 0), std::vector<std::string>{"first 70"});
 
+    // A score dropped with Escape goes; the one still waiting to be saved stays.
+    ASSERT_TRUE(scores.AddScore(65));
+    scores.HandleNameInput(WinMessage{lumora::WM_CHAR, 'x', 0});
+    scores.HandleNameInput(WinMessage{lumora::WM_KEYDOWN, lumora::VK_ESCAPE, 0});
+    EXPECT_EQ(Rows(scores, 0), std::vector<std::string>{"first 70"});
+
     ASSERT_TRUE(Enter(scores, 60, "second"));
     EXPECT_FALSE(scores.LastSaveFailed());
     EXPECT_EQ(RowsOnDisk(0), (std::vector<std::string>{"first 70", "second 60"}));
