@@ -453,6 +453,29 @@ std::vector<std::string> SectionNames(std::string_view text) {
     return names;
 }
 
+std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view text, std::string_view key) {
+    const Document doc = Decode(text);
+    const std::string wanted = FoldCase(ToDocument(doc, Trim(key)));
+    std::vector<std::pair<std::string, std::string>> out;
+    std::unordered_set<std::string> seen;
+    bool inFirst = false, found = false;  // in a section's first occurrence; its key read
+    LineReader reader(doc.text);
+    Line line;
+    while (reader.Next(line)) {
+        if (line.kind == LineKind::Section) {
+            std::string name = FromDocument(doc, line.name);
+            inFirst = seen.insert(FoldCase(name)).second;
+            found = false;
+            if (inFirst) out.emplace_back(std::move(name), std::string());
+        } else if (inFirst && !found && line.kind == LineKind::Key && line.name.size() == wanted.size() &&
+                   FoldCase(line.name) == wanted) {
+            found = true;  // the first key of a name hides later ones
+            out.back().second = FromDocument(doc, Unquote(line.value));
+        }
+    }
+    return out;
+}
+
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
                      std::string_view value, bool remove) {
     Document doc = Decode(text);

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Longest value the game's 255-byte text slots hold.
@@ -99,6 +100,10 @@ bool FindRawValue(std::string_view text, std::string_view section, std::string_v
 
 // Section names of INI text, first spelling of each, in order.
 std::vector<std::string> SectionNames(std::string_view text);
+
+// Every section of INI text (first spelling, file order) with its value of key ("" when it
+// has none), in one pass: what ParseAll and FindValue would give, without a table of all keys.
+std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view text, std::string_view key);
 
 // INI text with section/key set to value (or the key's line removed when remove is true),
 // every other line kept byte for byte, in the text's own encoding. New lines take the

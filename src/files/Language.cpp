@@ -212,15 +212,10 @@ std::string ChooseLanguageForLocale(const char* lcAll, const char* lcMessages, c
     std::string text;
     if (!ini::ReadWholeFile(ResolveGamePath(lumora::kLanguageFile), text, kMaxLanguageFileBytes))
         return kDefaultLanguage;
-    const ini::SectionTable table = ini::ParseAll(text);
     // A territory named exactly wins over a section that lists the language alone.
     std::string byLanguage;
-    for (const std::string& section : ini::SectionNames(text)) {
-        auto keys = table.find(ini::FoldCase(section));
-        if (keys == table.end()) continue;
-        auto localeKey = keys->second.find("locale");
-        if (localeKey == keys->second.end() || localeKey->second.empty()) continue;
-        const std::string& list = localeKey->second;
+    for (const auto& [section, list] : ini::SectionValues(text, "Locale")) {
+        if (list.empty()) continue;
         if (!territory.empty() && ListsLocale(list, "", territory)) return section;
         if (byLanguage.empty() && ListsLocale(list, language, "")) byLanguage = section;
     }

@@ -2,8 +2,8 @@
 # The built game on folders whose files could make it wait or work for ever: named pipes in
 # place of the player's files, a sound, a sound list and the font; a language.ini of 100,000
 # extra sections on a first start; a 50 MB language.ini dated in the future; config.ini as a
-# link to someone's text file. Each time the window appears (the large language.ini within
-# 2 s), the log names each refusal once, and the game takes a close at once and ends with 0.
+# link to someone's text file. Each time the window appears (with the large language.ini
+# within 2 s more than with the shipped one), the log names each refusal once, and the game takes a close at once and ends with 0.
 #
 # Usage: files_never_stop_the_game.sh <game program> <built game folder> <window-close helper>
 # Exit 77 (skipped) without Xvfb, xdotool or ImageMagick.
@@ -70,6 +70,12 @@ done
 echo "named pipes: window after $TO_WINDOW s, each refused in the log, closed at once"
 
 # ---- a language.ini of 100,000 extra sections, first start on a German desktop ----------
+# Against the same first start on the shipped language.ini (a slower build, a busy machine
+# take as long for both): at most 2 s more to the window.
+make_folder "$E2E/plain"
+run "$E2E/plain" LANG=de_DE.UTF-8
+PLAIN=$TO_WINDOW
+close_at_once "the shipped language.ini"
 make_folder "$E2E/many"
 rm "$E2E/many/language.ini"
 python3 - "$BUILT/language.ini" "$E2E/many/language.ini" <<'PY'
@@ -82,10 +88,10 @@ PY
 run "$E2E/many" LANG=de_DE.UTF-8
 [ "$(e2e_ini_value "$E2E/many/config.ini" LANGUAGE Name)" = DEUTSCH ] ||
   fail "the German desktop did not choose DEUTSCH"
-python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) <= 2.0 else 1)" "$TO_WINDOW" ||
-  fail "the window came after $TO_WINDOW s with 100,000 extra sections, not within 2 s"
+python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) - float(sys.argv[2]) <= 2.0 else 1)" "$TO_WINDOW" "$PLAIN" ||
+  fail "the window came after $TO_WINDOW s with 100,000 extra sections ($PLAIN s without), not within 2 s more"
 close_at_once "100,000 sections"
-echo "100,000 sections: DEUTSCH chosen, window after $TO_WINDOW s"
+echo "100,000 sections: DEUTSCH chosen, window after $TO_WINDOW s ($PLAIN s with the shipped file)"
 
 # ---- a 50 MB language.ini dated a day ahead ---------------------------------------------
 # Refused for its size, once: looked at twice a second, it has not changed.
