@@ -3,7 +3,8 @@
 # place of the player's files, a sound, a sound list and the font; a language.ini of 100,000
 # extra sections on a first start; a 50 MB language.ini dated in the future; config.ini as a
 # link to someone's text file. Each time the window appears (with the large language.ini
-# within 2 s more than with the shipped one), the log names each refusal once, and the game takes a close at once and ends with 0.
+# within 2 s more than with the shipped one), the log names each refusal once, and the game
+# takes a close at once and ends with 0.
 #
 # Usage: files_never_stop_the_game.sh <game program> <built game folder> <window-close helper>
 # Exit 77 (skipped) without Xvfb, xdotool or ImageMagick.
