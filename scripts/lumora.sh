@@ -34,7 +34,12 @@ GAME_FILES=$(cd "$GAME_FILES" && pwd)
 data_home=${XDG_DATA_HOME:-}
 case "$data_home" in
   /*) ;;
-  *) data_home=$HOME/.local/share ;;
+  *)
+    if [ -z "${LUMORA_DIR:-}" ] && [ -z "${HOME:-}" ]; then
+      echo "Lumora 2008: needs HOME or LUMORA_DIR set to find the game folder." >&2
+      exit 1
+    fi
+    data_home=${HOME:-}/.local/share ;;
 esac
 GAME_DIR=${LUMORA_DIR:-$data_home/lumora}
 

@@ -73,4 +73,18 @@ void BM_WriteConfigInt(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteConfigInt);
 
+// The choice of language on a first start, on a language.ini of range(0) extra sections before
+// the shipped ones: one read and one parse, so the time grows with the file's size.
+void BM_ChooseLanguageForLocale(benchmark::State& state) {
+    Folder folder;
+    {
+        std::ofstream out(folder.dir + "/language.ini", std::ios::binary);
+        for (int64_t i = 0; i < state.range(0); ++i) out << "[EXTRA" << i << "]\r\nLocale=x" << i << "\r\n";
+        out << "[ENGLISH]\r\nLocale=en\r\n[DEUTSCH]\r\nLocale=de\r\n";
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(ChooseLanguageForLocale(nullptr, nullptr, "de_DE.UTF-8"));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ChooseLanguageForLocale)->Arg(2000)->Arg(32000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace

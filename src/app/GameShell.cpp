@@ -550,7 +550,7 @@ void GameShell::NextBlocksType() {
 // current language has none), shown from the next frame on: texts are looked up as they are
 // drawn, the glyph table is read again, and names are typed in the new language's letters.
 void GameShell::NextLanguage() {
-    const std::vector<std::string> languages = IniSectionNames("language.ini");
+    const std::vector<std::string> languages = LanguageNames();
     if (languages.empty()) return;
     const std::string current = ini::FoldCase(GetLanguageName());
     size_t next = 0;

@@ -6,8 +6,9 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
+#include "files/Ini.h"
 #include "files/Log.h"
 
 extern char** environ;
@@ -40,8 +41,9 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 // The raw value of the URL= line, or "" when the file or the line is missing.
 std::string ReadUrlLine(const std::string& path, bool& found) {
     found = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
+    std::string text;
+    if (!ini::ReadWholeFile(path, text)) return "";
+    std::istringstream in(text);
     std::string line;
     bool inShortcut = true;  // lines before any section count
     while (std::getline(in, line)) {

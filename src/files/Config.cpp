@@ -59,7 +59,8 @@ bool WriteChecked(const char* file, const char* section, const char* key, const 
         return false;
     }
     if (IniWriteString(file, section, key, text)) return true;
-    WriteLog(("WARNING: could not save " + where.substr(0, 200)).c_str());
+    // Kept even in a full log: a lost setting or score is what the log is most needed for.
+    WriteLog(("WARNING: could not save " + where.substr(0, 200)).c_str(), LogKeep);
     return false;
 }
 

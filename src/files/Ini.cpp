@@ -14,8 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "files/GamePath.h"
+#include "files/Log.h"
+#include "files/OpenFile.h"
 
 namespace fs = std::filesystem;
 
@@ -437,20 +441,39 @@ bool FindValue(std::string_view text, std::string_view section, std::string_view
 std::vector<std::string> SectionNames(std::string_view text) {
     const Document doc = Decode(text);
     std::vector<std::string> names;
-    std::vector<std::string> folded;
+    std::unordered_set<std::string> folded;
     LineReader reader(doc.text);
     Line line;
     while (reader.Next(line)) {
         if (line.kind != LineKind::Section) continue;
         std::string name = FromDocument(doc, line.name);
-        std::string f = FoldCase(name);
-        bool seen = false;
-        for (const auto& g : folded) seen = seen || g == f;
-        if (seen) continue;
-        folded.push_back(std::move(f));
+        if (!folded.insert(FoldCase(name)).second) continue;
         names.push_back(std::move(name));
     }
     return names;
+}
+
+std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view text, std::string_view key) {
+    const Document doc = Decode(text);
+    const std::string wanted = FoldCase(ToDocument(doc, Trim(key)));
+    std::vector<std::pair<std::string, std::string>> out;
+    std::unordered_set<std::string> seen;
+    bool inFirst = false, found = false;  // in a section's first occurrence; its key read
+    LineReader reader(doc.text);
+    Line line;
+    while (reader.Next(line)) {
+        if (line.kind == LineKind::Section) {
+            std::string name = FromDocument(doc, line.name);
+            inFirst = seen.insert(FoldCase(name)).second;
+            found = false;
+            if (inFirst) out.emplace_back(std::move(name), std::string());
+        } else if (inFirst && !found && line.kind == LineKind::Key && line.name.size() == wanted.size() &&
+                   FoldCase(line.name) == wanted) {
+            found = true;  // the first key of a name hides later ones
+            out.back().second = FromDocument(doc, Unquote(line.value));
+        }
+    }
+    return out;
 }
 
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
@@ -489,23 +512,21 @@ SectionTable ParseAll(std::string_view text) {
     return table;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
+bool ReadWholeFile(const std::string& path, std::string& text, std::uint64_t maxBytes) {
     text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path, maxBytes);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    text.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0) text.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+        // A file that grows past its bound while it is read is refused as well.
+        if (n < 0 || (maxBytes > 0 && text.size() + static_cast<size_t>(n) > maxBytes)) {
             ::close(fd);
             text.clear();
+            text.shrink_to_fit();
             return false;
         }
         if (n == 0) break;
@@ -557,12 +578,33 @@ void RemoveStaleTemps(const fs::path& dir, const std::string& base) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view text) {
+bool IsGameIniText(std::string_view text, std::string_view section, bool sameName) {
+    const Document doc = Decode(text);
+    if (doc.text.find('\0') != std::string::npos) return false;
+    const std::string wanted = FoldCase(ToDocument(doc, Trim(section)));
+    bool anySection = false, hasSection = false;
+    LineReader reader(doc.text);
+    Line line;
+    while (reader.Next(line)) {
+        const std::string_view body = Trim(std::string_view(doc.text).substr(line.begin, line.end - line.begin));
+        if (body.empty() || body.front() == ';' || body.front() == '#') continue;
+        if (line.kind == LineKind::Section) {
+            anySection = true;
+            hasSection = hasSection || FoldCase(line.name) == wanted;
+            continue;
+        }
+        // Prose, a script or a picture has lines that are neither headers nor keys.
+        if (line.kind != LineKind::Key || body.find('=') == std::string_view::npos) return false;
+    }
+    return anySection && (hasSection || sameName);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view text, LinkWrite link) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
-    // Write through a link to the file it names, so the link stays a link.
+    // Through a link to the file it names, so the link stays a link; or over the link itself.
     fs::path target = path;
-    if (fs::is_symlink(target, ec)) {
+    if (link == LinkWrite::Follow && fs::is_symlink(target, ec)) {
         fs::path real = fs::weakly_canonical(target, ec);
         if (!ec) target = real;
     }
@@ -650,11 +692,29 @@ std::vector<std::string> IniSectionNames(const std::string& file) {
 bool IniWriteString(const std::string& file, const char* section, const char* key, const char* text) {
     if (!section || !key) return false;
     const std::string path = ResolveGamePath(file);
+    if (path.empty()) return false;
+    // Another copy of the game on this folder changes the file between our read and our
+    // rename only while we do not hold this.
+    IniFileLock lock(path);
     std::string old;
-    if (!ini::ReadWholeFile(path, old)) {
-        std::error_code ec;
+    std::error_code ec;
+    ini::LinkWrite link = ini::LinkWrite::Follow;
+    std::string linkTarget;
+    if (fs::is_symlink(path, ec)) {
+        // Through a link only into an INI file of the game's; anything else (a text file, a
+        // link to nowhere) stays as it is, and the link becomes a file of the folder's own.
+        const fs::path real = fs::weakly_canonical(path, ec);
+        std::error_code linkError;
+        linkTarget = fs::read_symlink(path, linkError).string();
+        const bool sameName = !ec && ini::FoldCase(real.filename().string()) ==
+                                         ini::FoldCase(fs::path(path).filename().string());
+        if (ec || !ini::ReadWholeFile(real.string(), old) || !ini::IsGameIniText(old, section, sameName)) {
+            old.clear();
+            link = ini::LinkWrite::Replace;
+        }
+    } else if (!ini::ReadWholeFile(path, old)) {
         // A file that exists but cannot be read is not overwritten blindly.
-        if (fs::exists(path, ec)) return false;
+        if (fs::exists(fs::symlink_status(path, ec))) return false;
         old.clear();
     }
     const std::string_view value = text ? text : "";
@@ -662,8 +722,86 @@ bool IniWriteString(const std::string& file, const char* section, const char* ke
     // A name the rules cannot find again (a section name holding ']', a key holding '=')
     // would make a write that reports success and cannot be read: refuse it.
     if (!ini::WritesReadBack(updated, section, key, value, text == nullptr)) return false;
-    if (updated == old && fs::exists(path)) return true;
-    return ini::WriteFileAtomically(path, updated);
+    if (link == ini::LinkWrite::Follow && updated == old && fs::exists(path, ec)) return true;
+    if (!ini::WriteFileAtomically(path, updated, link)) return false;
+    if (link == ini::LinkWrite::Replace)
+        WriteLog(("WARNING: '" + fs::path(path).filename().string() + "' was a link to '" + linkTarget.substr(0, 300) +
+                  "', which is no INI file of the game; the link is replaced by a file of its own")
+                     .c_str());
+    return true;
+}
+
+namespace {
+
+// The locks this thread holds, by lock file: taken again, a lock only counts.
+struct HeldLock {
+    int fd = -1;
+    int depth = 0;
+};
+thread_local std::unordered_map<std::string, HeldLock> t_heldLocks;
+
+}  // namespace
+
+IniFileLock::IniFileLock(const std::string& path) {
+    const fs::path p(path);
+    const std::string name = "." + p.filename().string() + ".lock";
+    lockPath_ = p.has_parent_path() ? (p.parent_path() / name).string() : name;
+    auto held = t_heldLocks.find(lockPath_);
+    if (held != t_heldLocks.end()) {
+        ++held->second.depth;
+        counted_ = true;
+        held_ = held->second.fd >= 0;
+        return;
+    }
+    // Another save holds it for the few milliseconds of its write; a game that stopped
+    // while holding it (suspended, hung) is not waited for longer than this.
+    int waited = 0;
+    for (;;) {
+        // O_NOFOLLOW and the regular-file check: a link or a pipe under the lock's name is
+        // never taken for one.
+        const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) return;  // a folder that takes no lock file takes no save either
+        struct stat st {}, now {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The holder before us removes the file as it lets go; a lock on a file that is
+            // no longer under the name guards nothing, and the next file is tried.
+            if (::lstat(lockPath_.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
+                t_heldLocks[lockPath_] = HeldLock{fd, 1};
+                counted_ = held_ = true;
+                return;
+            }
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if ((error != EWOULDBLOCK && error != EINTR) || waited >= kIniLockWaitMs) {
+            WriteLog(("WARNING: '" + p.filename().string() + "' is kept locked by another save; saving without the lock").c_str());
+            // The writes this save makes under it do not wait again.
+            t_heldLocks[lockPath_] = HeldLock{-1, 1};
+            counted_ = true;
+            return;
+        }
+        ::usleep(kIniLockPollMs * 1000);
+        waited += kIniLockPollMs;
+    }
+}
+
+IniFileLock::~IniFileLock() {
+    if (!counted_) return;
+    auto held = t_heldLocks.find(lockPath_);
+    if (held == t_heldLocks.end() || --held->second.depth > 0) return;
+    if (held->second.fd >= 0) {
+        // Removed while still held, so the folder keeps no lock file and no one takes a
+        // lock on it after us; then closing gives the lock back.
+        ::unlink(lockPath_.c_str());
+        ::close(held->second.fd);
+    }
+    t_heldLocks.erase(held);
 }
 
 std::string IniEncodeStruct(const void* data, unsigned size) {

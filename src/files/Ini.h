@@ -19,9 +19,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Longest value the game's 255-byte text slots hold.
@@ -44,9 +46,35 @@ bool IniReadValue(const std::string& file, const char* section, const char* key,
 bool IniReadRawValue(const std::string& file, const char* section, const char* key,
                      std::string& out);
 
+// An exclusive lock for a read, change and write of a file of the game folder: flock on
+// ".<name>.lock" beside it (made for the save and removed as the lock is let go), so copies
+// of the game on one folder take turns and none writes what it read before another's save.
+// The same thread taking it again only counts, so a save under the lock can call writes
+// that lock. Another holder is waited for at most kIniLockWaitMs; then (logged), or where
+// no lock file can be made, the write goes on without it.
+constexpr int kIniLockWaitMs = 2000;
+constexpr int kIniLockPollMs = 5;
+class IniFileLock {
+public:
+    explicit IniFileLock(const std::string& path);
+    ~IniFileLock();
+    IniFileLock(const IniFileLock&) = delete;
+    IniFileLock& operator=(const IniFileLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    std::string lockPath_;
+    bool held_ = false;     // the lock is ours
+    bool counted_ = false;  // in this thread's count (also when saving without the lock)
+};
+
 // Sets section/key to text in an INI file of the game folder, creating the file, section or
-// key when missing. A null text removes the key. Line breaks in text end it (a value is one
-// line) and its leading blanks are dropped. Returns false when the file could not be
+// key when missing, under the file's IniFileLock: it is read again at the write, so keys
+// another copy of the game wrote meanwhile are kept. When the file is a symbolic link to
+// anything but an INI file of the game's (ini::IsGameIniText), the link is replaced by a
+// file holding only this key, the file it named is left alone, and a WARNING says so. A null
+// text removes the key. Line breaks in text end it (a value is one line) and its leading
+// blanks are dropped. Returns false when the file could not be
 // written, or when the value written could not be read back under those names (a section
 // name holding ']', a key holding '='); the old file then stays intact.
 bool IniWriteString(const std::string& file, const char* section, const char* key, const char* text);
@@ -73,6 +101,10 @@ bool FindRawValue(std::string_view text, std::string_view section, std::string_v
 // Section names of INI text, first spelling of each, in order.
 std::vector<std::string> SectionNames(std::string_view text);
 
+// Every section of INI text (first spelling, file order) with its value of key ("" when it
+// has none), in one pass: what ParseAll and FindValue would give, without a table of all keys.
+std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view text, std::string_view key);
+
 // INI text with section/key set to value (or the key's line removed when remove is true),
 // every other line kept byte for byte, in the text's own encoding. New lines take the
 // text's first line end (CR LF, LF or CR), CR LF when it has none.
@@ -94,11 +126,24 @@ using KeyTable = std::unordered_map<std::string, std::string>;
 using SectionTable = std::unordered_map<std::string, KeyTable>;
 SectionTable ParseAll(std::string_view text);
 
-// Reads a whole file into text; false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& text);
+// Reads a whole file into text; false when it cannot be opened, is no regular file (never
+// waiting on a named pipe) or, with maxBytes above 0, holds more than maxBytes bytes; the
+// refusals are logged (files/OpenFile.h).
+bool ReadWholeFile(const std::string& path, std::string& text, std::uint64_t maxBytes = 0);
+
+// What a write does when path is a symbolic link: write the file it names (the link stays),
+// or put a file of its own in the link's place (the file it named stays as it was).
+enum class LinkWrite { Follow, Replace };
 
 // Replaces path with text atomically: temporary file in the same folder, flushed and synced,
 // renamed over the old file. False (old file untouched) on any failure.
-bool WriteFileAtomically(const std::string& path, std::string_view text);
+bool WriteFileAtomically(const std::string& path, std::string_view text,
+                         LinkWrite link = LinkWrite::Follow);
+
+// True when text reads as an INI file of the game's: every line that is not blank is a
+// section header, a comment (';' or '#') or a key with '=', with at least one section, and
+// it holds the section named (or sameName: it is a file of the same name as the game's).
+// A write through a link goes on only into such a file.
+bool IsGameIniText(std::string_view text, std::string_view section, bool sameName);
 
 }  // namespace ini

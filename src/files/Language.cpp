@@ -12,6 +12,7 @@
 #include <string>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "files/Config.h"
 #include "files/GamePath.h"
@@ -84,18 +85,21 @@ struct LanguageCache {
         path = ResolveGamePath(lumora::kLanguageFile);
         std::string text;
         FileStamp before = FileStamp::Of(path);
-        if (before.exists && ini::ReadWholeFile(path, text)) {
+        if (before.exists) {
+            // A file that cannot be taken (too large, no regular file) is refused once, with
+            // its log line, and looked at again only when it changes.
             stamp = before;
-            sections = ini::ParseAll(text);
+            if (ini::ReadWholeFile(path, text, kMaxLanguageFileBytes)) sections = ini::ParseAll(text);
         } else {
             path.clear();
             stamp = FileStamp::Of(FolderPath());
         }
         // A change made within the file system's clock granularity of the read could leave
-        // the stamp as it was; until the stamp is safely old, every check reads again.
+        // the stamp as it was; while the stamp is that close to the present, every check reads
+        // again. A time far from now (a file dated in the future) is only compared.
         timespec now {};
         clock_gettime(CLOCK_REALTIME, &now);
-        racy = stamp.modified.tv_sec + 2 > now.tv_sec;
+        racy = stamp.modified.tv_sec + 2 > now.tv_sec && stamp.modified.tv_sec < now.tv_sec + 2;
         SelectLanguage();
     }
 
@@ -202,10 +206,13 @@ std::string SectionForLocale(std::string_view locale) {
     std::string language, territory;
     SplitLocale(locale, language, territory);
     if (language.empty()) return "";
+    // One read and one parse of the file, however many sections it has.
+    std::string text;
+    if (!ini::ReadWholeFile(ResolveGamePath(lumora::kLanguageFile), text, kMaxLanguageFileBytes)) return "";
+    // A territory named exactly wins over a section that lists the language alone.
     std::string byLanguage;
-    for (const std::string& section : IniSectionNames(lumora::kLanguageFile)) {
-        std::string list;
-        if (!IniReadValue(lumora::kLanguageFile, section.c_str(), "Locale", list)) continue;
+    for (const auto& [section, list] : ini::SectionValues(text, "Locale")) {
+        if (list.empty()) continue;
         if (!territory.empty() && ListsLocale(list, "", territory)) return section;
         if (byLanguage.empty() && ListsLocale(list, language, "")) byLanguage = section;
     }
@@ -276,6 +283,12 @@ const char* LanguageStringFrom(const char* language, const char* key) {
     if (!cache.Fresh()) cache.Reload();
     auto it = cache.sections.find(ini::FoldCase(language));
     return LookUp(cache, it == cache.sections.end() ? nullptr : &it->second, key);
+}
+
+std::vector<std::string> LanguageNames() {
+    std::string text;
+    if (!ini::ReadWholeFile(ResolveGamePath(lumora::kLanguageFile), text, kMaxLanguageFileBytes)) return {};
+    return ini::SectionNames(text);
 }
 
 std::string LanguageCodePage() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Sets the current language (the section of language.ini to use), at most 254 characters.
 void SetLanguageName(const char* name);
@@ -46,6 +47,13 @@ std::string LanguageCodePage();
 const char* LanguageString(const char* key);
 
 constexpr int kLanguageCheckMs = 500;
+
+// language.ini is read only up to this size (the shipped one is some 60 KB); a larger file is
+// refused with a WARNING in the log, and the game shows its texts as they are.
+constexpr std::uint64_t kMaxLanguageFileBytes = 8u * 1024u * 1024u;
+
+// The sections of language.ini, in file order (the languages the Options screen cycles).
+std::vector<std::string> LanguageNames();
 
 // The clock, in milliseconds from any start, that spaces the looks at the disk; nullptr puts
 // back the steady clock. Forgets the parse, so the next lookup reads the file.

@@ -1,5 +1,10 @@
 #include "files/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -64,33 +69,55 @@ std::string TimeStamp() {
     return stamp;
 }
 
-// Appends (or, for a new file, writes) one entry, unless the file would pass kMaxLogBytes:
-// the entry that would is replaced, once, by a line saying the log is full.
-void WriteEntry(const std::string& path, const std::string& entry, bool newFile) {
-    static const char* const kFull =
-        "WARNING: applog.htm is full (1 MB); further entries of this session are not written";
-    std::FILE* f = std::fopen(path.c_str(), newFile ? "wb+" : "ab+");
-    if (!f) return;  // the log never stops the game
-    long size = 0;
-    if (!newFile && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    constexpr long kRoomForFullLine = 256;
-    const long limit = static_cast<long>(kMaxLogBytes) - kRoomForFullLine;
-    if (size >= 0 && size + static_cast<long>(entry.size()) <= limit) {
-        std::fwrite(entry.data(), 1, entry.size(), f);
-    } else if (size >= 0) {
-        // Full: the line saying so ends the file, written once.
-        char tail[kRoomForFullLine + 1] = {};
-        const long from = size > kRoomForFullLine ? size - kRoomForFullLine : 0;
-        if (std::fseek(f, from, SEEK_SET) == 0) {
-            const size_t got = std::fread(tail, 1, kRoomForFullLine, f);
-            tail[got] = '\0';
-        }
-        const std::string full = FormatLogEntry(kFull, 0, TimeStamp().c_str());
-        if (!std::strstr(tail, kFull) && size + static_cast<long>(full.size()) <= static_cast<long>(kMaxLogBytes) &&
-            std::fseek(f, 0, SEEK_END) == 0)
-            std::fwrite(full.data(), 1, full.size(), f);
+// Where each kind of entry stops: ordinary entries leave room below the bound for the
+// warnings and failures that follow them, and those leave the last room for failed saves.
+size_t RoomFor(const std::string& entry, unsigned options) {
+    if (options & LogKeep) return kMaxLogBytes;
+    if (entry.find("FAIL") != std::string::npos || entry.find("WARNING") != std::string::npos)
+        return kMaxLogBytes - kLogKeptRoom;
+    return kMaxLogBytes - kLogKeptRoom - kLogWarningRoom;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
-    std::fclose(f);
+    return true;
+}
+
+// Appends (or, for a new file, writes) one entry, unless it would pass its room (RoomFor).
+// The first ordinary entry that finds no room is replaced by a line saying the log is full.
+void WriteEntry(const std::string& path, const std::string& entry, unsigned options, bool newFile) {
+    static const char* const kFull =
+        "WARNING: applog.htm is full (1 MB); only warnings and failures are written from here on";
+    // Opened without waiting: a named pipe under the log's name (no reader: no open; a
+    // reader: no regular file) takes no entry and never stops the game.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return;  // the log never stops the game
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (newFile && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return;
+    }
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
+        ::close(fd);
+        return;
+    }
+    const size_t size = static_cast<size_t>(end);
+    const size_t room = RoomFor(entry, options);
+    const size_t ordinaryRoom = kMaxLogBytes - kLogKeptRoom - kLogWarningRoom;
+    if (size + entry.size() <= room) {
+        (void)WriteAll(fd, entry);
+    } else if (room == ordinaryRoom && size <= ordinaryRoom) {
+        // The log has just filled up: said once, in the warnings' room.
+        (void)WriteAll(fd, FormatLogEntry(kFull, 0, TimeStamp().c_str()));
+    }
+    ::close(fd);
 }
 
 struct Watched {
@@ -132,7 +159,7 @@ private:
                     const std::string counted =
                         it->first.first + " (repeated " + std::to_string(it->second.repeats) + " more times)";
                     WriteEntry(path_, FormatLogEntry(counted.c_str(), it->first.second, TimeStamp().c_str()),
-                               false);
+                               it->first.second, false);
                 }
                 it = watched_.erase(it);
             } else {
@@ -166,5 +193,5 @@ void WriteLog(const char* message, unsigned options) {
     if (!message) message = "";
     const std::string path = ResolveGamePath(kLogFile);
     if (!g_repeats.Admit(path, message, options, LogNow())) return;
-    WriteEntry(path, FormatLogEntry(message, options, TimeStamp().c_str()), (options & LogNewFile) != 0);
+    WriteEntry(path, FormatLogEntry(message, options, TimeStamp().c_str()), options, (options & LogNewFile) != 0);
 }

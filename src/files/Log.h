@@ -9,10 +9,17 @@
 constexpr unsigned LogNewFile = 1;  // start a new file (old content discarded)
 constexpr unsigned LogFramed = 4;   // separator line before and after the entry
 constexpr unsigned LogNoBreak = 8;  // no "<BR>" after the message
+constexpr unsigned LogKeep = 16;    // written even when the log is full (a failed save)
 
-// The log never grows past this many bytes: the entry that would pass it is replaced, once,
-// by a WARNING that the log is full, and nothing more is written until a new file starts.
+// The log never grows past this many bytes. Ordinary entries stop short of it, leaving
+// kLogWarningRoom + kLogKeptRoom: the first one that finds no room is replaced by a WARNING
+// that the log is full. Entries with "FAIL" or "WARNING" go on into kLogWarningRoom, and
+// LogKeep entries into the last kLogKeptRoom as well, so a failed save is still written
+// after anything else has filled the log. Nothing more than that is written until a new
+// file starts.
 constexpr size_t kMaxLogBytes = 1024 * 1024;
+constexpr size_t kLogWarningRoom = 128 * 1024;
+constexpr size_t kLogKeptRoom = 64 * 1024;
 
 // Writes one entry. The message's '&', '<' and '>' are escaped so it cannot add markup.
 // A line identical to one written less than a second before (same message and options) is

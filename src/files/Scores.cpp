@@ -10,6 +10,7 @@
 #include "files/Config.h"
 #include "files/GamePath.h"
 #include "files/Language.h"
+#include "files/Ini.h"
 #include "files/Log.h"
 
 namespace fs = std::filesystem;
@@ -52,21 +53,69 @@ CScores::CScores() = default;
 CScores::~CScores() = default;
 
 bool CScores::LoadScores() {
+    // The row being named goes with the rows the file's replace.
+    if (typing_ && !unsaved_.empty()) unsaved_.pop_back();
+    typing_ = false;
     unsigned char bytes[kDataBytes];
-    if (ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName)) {
-        FromBytes(bytes);
-        return true;
+    const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+    if (!read) {
+        KeepDamagedFile(ResolveGamePath(kFileName));
+        std::memset(bytes, 0, sizeof bytes);
     }
-    KeepDamagedFile(ResolveGamePath(kFileName));
-    std::memset(bytes, 0, sizeof bytes);
     FromBytes(bytes);
-    return false;
+    // Scores whose save failed stay in the table until a save keeps them.
+    const int32_t newRow = newRow_;
+    AddUnsaved();
+    newRow_ = newRow;
+    return read;
 }
 
-bool CScores::SaveScores() {
+bool CScores::SaveScores() { return Write(true); }
+
+int CScores::Insert(int table, const ScoreEntry& entry) {
+    if (table < 0 || table >= kTables) return kRows;
+    ScoreEntry* rows = tables_[table];
+    int row = 0;
+    while (row < kRows && !(entry.score > rows[row].score)) ++row;
+    if (row == kRows) return kRows;
+    for (int r = kRows - 2; r >= row; --r) rows[r + 1] = rows[r];
+    rows[row] = entry;
+    return row;
+}
+
+void CScores::TakeTypedName() {
+    if (!typing_ || unsaved_.empty() || newRow_ < 0 || newRow_ >= kRows) return;
+    Unsaved& last = unsaved_.back();
+    last.entry = tables_[last.table][newRow_];
+}
+
+void CScores::AddUnsaved() {
+    for (const Unsaved& u : unsaved_) newRow_ = Insert(u.table, u.entry);
+}
+
+bool CScores::Write(bool mergeWithFile) {
+    const std::string path = ResolveGamePath(kFileName);
+    // Held from the read to the rename, so no other copy's save falls between them.
+    IniFileLock lock(path);
+    TakeTypedName();
+    if (mergeWithFile) {
+        unsigned char bytes[kDataBytes];
+        std::error_code ec;
+        const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+        // A file that exists but cannot be read: this game's tables (which hold the unsaved
+        // scores already) take its place, as they would have before.
+        if (read || !fs::exists(fs::symlink_status(path, ec))) {
+            if (!read) std::memset(bytes, 0, sizeof bytes);
+            FromBytes(bytes);
+            AddUnsaved();
+        }
+    }
     unsigned char bytes[kDataBytes];
     ToBytes(bytes);
-    return WriteProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+    const bool saved = WriteProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+    lastSaveFailed_ = !saved;
+    if (saved) unsaved_.clear();
+    return saved;
 }
 
 void CScores::SetTable(unsigned index) {
@@ -75,6 +124,8 @@ void CScores::SetTable(unsigned index) {
 }
 
 bool CScores::AddScore(uint32_t score) {
+    TakeTypedName();
+    typing_ = false;
     ScoreEntry* rows = tables_[currentTable_];
     int row = 0;
     while (row < kRows && !(score > rows[row].score)) ++row;
@@ -86,6 +137,8 @@ bool CScores::AddScore(uint32_t score) {
     std::snprintf(rows[row].name, static_cast<size_t>(kMaxNameLength) + 1, "%s", LastName().c_str());
     filledIn_ = rows[row].name[0] != '\0';
     nameEntry_ = 1;
+    unsaved_.push_back({currentTable_, rows[row]});
+    typing_ = true;
     return true;
 }
 
@@ -112,7 +165,10 @@ void CScores::EndNameEntry() {
     if (!nameEntry_) return;
     nameEntry_ = 0;
     filledIn_ = false;
-    if (newRow_ < 0 || newRow_ >= kRows) return;
+    if (newRow_ < 0 || newRow_ >= kRows) {
+        typing_ = false;
+        return;
+    }
     ScoreEntry& entry = tables_[currentTable_][newRow_];
     // Blanks at the end of a name are no part of it.
     size_t length = strnlen(entry.name, sizeof entry.name - 1);
@@ -122,6 +178,9 @@ void CScores::EndNameEntry() {
     } else {
         WriteConfigString(kNameSection, kNameKey, entry.name);
     }
+    // The score waiting to be saved takes the name it ends with.
+    TakeTypedName();
+    typing_ = false;
     SaveScores();
 }
 
@@ -171,7 +230,9 @@ void CScores::ClearAll() {
     nameEntry_ = 0;
     filledIn_ = false;
     newRow_ = kRows;
-    SaveScores();
+    unsaved_.clear();
+    typing_ = false;
+    Write(false);
 }
 
 const ScoreEntry& CScores::GetRow(int row) const { return GetEntry(currentTable_, row); }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "system/WinMessage.h"
 
@@ -30,10 +31,20 @@ public:
 
     // Reads all tables from scores.ini. On any failure the tables are zeroed and false is
     // returned; a file that exists but cannot be read is first kept beside it under a new
-    // name, with a "WARNING" log entry.
+    // name, with a "WARNING" log entry. A score being named is dropped; scores whose save
+    // failed are added to what was read, still waiting for the next save.
     bool LoadScores();
-    // Writes all tables; returns the write's success.
+    // Writes the tables, merged with what the file holds now: under the file's lock
+    // (IniFileLock) scores.ini is read again and the scores this game entered and has not yet
+    // saved are added to its tables as AddScore would, so a score another copy of the game
+    // saved meanwhile is kept. The merged tables are then this object's too. A file that is
+    // missing counts as empty tables; one that exists but cannot be read is replaced by this
+    // object's tables. Returns the write's success; after a failure the unsaved scores stay
+    // waiting, and the next save writes them too.
     bool SaveScores();
+    // True when the last save failed (the high-score screen says so); false again after a
+    // save that worked.
+    bool LastSaveFailed() const { return lastSaveFailed_; }
     // Makes index the current table; ignored above 9.
     void SetTable(unsigned index);
     // True when score enters the current table: it is inserted and name entry becomes
@@ -45,7 +56,7 @@ public:
     // appended up to 16; the first one typed over the filled-in last name replaces it.
     // Returns true when it acted on the message.
     bool HandleNameInput(const lumora::WinMessage& msg);
-    // Zeroes all ten tables, ends name entry and saves.
+    // Zeroes all ten tables, ends name entry and saves (the file's tables are emptied too).
     void ClearAll();
 
     // Ends name entry keeping the score, and saves: under the name typed, or when it is
@@ -69,7 +80,24 @@ public:
     void FromBytes(const unsigned char* in);
 
 private:
+    struct Unsaved {
+        int32_t table = 0;
+        ScoreEntry entry;
+    };
+    // Puts entry into table as AddScore does (below equal scores); its row, or kRows.
+    int Insert(int table, const ScoreEntry& entry);
+    // Adds the unsaved scores to the tables; newRow_ becomes the last one's row.
+    void AddUnsaved();
+    // The score being named takes the name typed so far.
+    void TakeTypedName();
+    bool Write(bool mergeWithFile);
+
     ScoreEntry tables_[kTables][kRows];
+    // Scores entered since the last save that worked, oldest first; the last one is still
+    // being named while typing_ is set (its row is newRow_).
+    std::vector<Unsaved> unsaved_;
+    bool typing_ = false;
+    bool lastSaveFailed_ = false;
     int32_t currentTable_ = 0;
     int32_t nameEntry_ = 0;
     int32_t newRow_ = 10;

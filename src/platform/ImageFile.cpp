@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "files/Log.h"
+#include "files/OpenFile.h"
 
 namespace lumora {
 
@@ -71,8 +72,13 @@ bool PictureSizeAllowed(const PictureHeader& h) {
 }
 
 SDL_Surface* LoadPictureFile(const std::string& path) {
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) return nullptr;
+    std::FILE* stream = OpenStreamForReading(path);
+    if (!stream) return nullptr;
+    SDL_RWops* file = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!file) {
+        std::fclose(stream);
+        return nullptr;
+    }
     unsigned char head[kHeaderBytes] = {};
     const size_t got = SDL_RWread(file, head, 1, sizeof head);
     PictureHeader header;

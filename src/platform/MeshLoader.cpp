@@ -22,6 +22,7 @@
 #include <chrono>
 
 #include "files/GamePath.h"
+#include "files/Ini.h"
 
 namespace lumora {
 
@@ -318,14 +319,8 @@ bool LoadMeshFileFromMemory(const std::string& file, MeshFile& out) {
 
 bool LoadMeshFileFromPath(const std::string& path, MeshFile& out) {
     out.Clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     std::string data;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        data.append(buffer, static_cast<size_t>(in.gcount()));
-        if (data.size() > kMaxMeshFileBytes) return false;
-    }
+    if (!ini::ReadWholeFile(path, data, kMaxMeshFileBytes)) return false;
     return LoadMeshFileFromMemory(data, out);
 }
 

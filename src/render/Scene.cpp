@@ -19,6 +19,7 @@ namespace {
 
 constexpr float kHudTextSize = 0.04f;
 constexpr float kNoticeTextSize = 0.03f;
+constexpr uint32_t kScoresNotSavedColour = 0xFFFF5555;  // the red of the row being named
 
 void DrawMenu(CMenu* menu, CSpriteManager& sprites) {
     if (menu) menu->Draw(sprites);
@@ -58,8 +59,8 @@ std::string GameTitle(int gameIndex) {
 }
 
 std::vector<std::string> FrameTexts() {
-    return {kLevelUpBanner, kGameOverBanner, kNoMainMenuNotice, GetLanguageName(), kNamePrompt,
-            CScores::kDefaultName};
+    return {kLevelUpBanner, kGameOverBanner, kNoMainMenuNotice, kScoresNotSavedText, GetLanguageName(),
+            kNamePrompt, CScores::kDefaultName};
 }
 
 float BannerSize(float e, float g, float s) {
@@ -170,12 +171,19 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
             DrawMenu(frame.menus.confirm, sprites);
         } else if (frame.scores) {
             DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.26f, 0.30f, 0.65f, g.now);
-            // While a name is typed, the prompt under the table in the colour of its row.
+            // Between the last row (0.68) and the buttons (0.785): while a name is typed, the
+            // prompt in the colour of its row; else, when the last save of the tables failed,
+            // the line that says so.
             const CMenu* menu = frame.menus.highScores;
-            if (frame.scores->IsNameEntryActive() && menu && menu->HasText("txtPrompt"))
-                sprites.DrawString(menu->GetTextX("txtPrompt"), menu->GetTextY("txtPrompt"),
-                                   menu->GetTextSize("txtPrompt"), kNewRowColour,
-                                   CSpriteManager::AlignCentre, kNamePrompt);
+            if (frame.scores->IsNameEntryActive()) {
+                if (menu && menu->HasText("txtPrompt"))
+                    sprites.DrawString(menu->GetTextX("txtPrompt"), menu->GetTextY("txtPrompt"),
+                                       menu->GetTextSize("txtPrompt"), kNewRowColour,
+                                       CSpriteManager::AlignCentre, kNamePrompt);
+            } else if (frame.scores->LastSaveFailed()) {
+                sprites.DrawString(0.5f, 0.725f, 0.03f, kScoresNotSavedColour, CSpriteManager::AlignCentre,
+                                   kScoresNotSavedText);
+            }
         }
         if (const CMenu* menu = frame.menus.highScores)
             sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),

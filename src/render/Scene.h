@@ -131,6 +131,8 @@ inline constexpr const char* kGameOverBanner = "Game Over";
 inline constexpr const char* kNoMainMenuNotice = "The main menu cannot be shown: press Escape to end the game";
 // Shown under the table while a name is typed.
 inline constexpr const char* kNamePrompt = "Enter your name";
+// Under the high-score table when the last save of scores.ini failed.
+inline constexpr const char* kScoresNotSavedText = "Could not save the high scores";
 
 // Every text the frame composition draws besides the menus' own, as language keys: the
 // banners, the notice of a missing main menu, the six games' captions and the current

@@ -11,6 +11,7 @@
 #include "files/Config.h"
 #include "files/GamePath.h"
 #include "files/Log.h"
+#include "files/OpenFile.h"
 #include "ui/Menu.h"
 
 namespace lumora {
@@ -65,7 +66,12 @@ unsigned ReadItems(const XMLElement& screen, const char* kind, Item* items, unsi
 bool CMenu::Load(const char* fileName) {
     if (fileName == nullptr) fileName = "";
     tinyxml2::XMLDocument doc;
-    doc.LoadFile(ResolveGamePath(fileName).c_str());
+    // Opened without waiting and only as a regular file; one that cannot be opened leaves
+    // the document empty, which reads as no menu.
+    if (std::FILE* file = OpenStreamForReading(ResolveGamePath(fileName))) {
+        doc.LoadFile(file);
+        std::fclose(file);
+    }
     return Fill(doc, fileName);
 }
 

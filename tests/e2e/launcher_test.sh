@@ -99,6 +99,22 @@ grep -q "missing" "$T/out" || fail "no word about the missing files"
 env HOME="$H" LUMORA_PROGRAM="$T/nothing" LUMORA_GAME_FILES="$F" "$LAUNCHER" >"$T/out" 2>&1 &&
   fail "started without the game program"
 
+# ---- no HOME -------------------------------------------------------------------------------
+# Without HOME and LUMORA_DIR there is no folder to play in: one line says what is needed.
+env -u HOME -u XDG_DATA_HOME -u LUMORA_DIR LUMORA_PROGRAM="$T/game" LUMORA_GAME_FILES="$F" \
+  RECORD="$T/record" "$LAUNCHER" >"$T/out" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || fail "without HOME: exit code $rc, not 1"
+[ "$(wc -l <"$T/out")" -eq 1 ] && grep -q "HOME or LUMORA_DIR" "$T/out" ||
+  fail "without HOME: not one line naming HOME or LUMORA_DIR: $(cat "$T/out")"
+# LUMORA_DIR, or an absolute XDG_DATA_HOME, is enough without HOME.
+for env in "LUMORA_DIR=$T/nohome" "XDG_DATA_HOME=$T/nohome-xdg"; do
+  rm -f "$T/record"
+  env -u HOME -u XDG_DATA_HOME -u LUMORA_DIR "$env" LUMORA_PROGRAM="$T/game" LUMORA_GAME_FILES="$F" \
+    RECORD="$T/record" "$LAUNCHER" >"$T/out" 2>&1 || fail "$env without HOME: exit code $?: $(cat "$T/out")"
+  [ -s "$T/record" ] || fail "$env without HOME: the game did not start"
+done
+
 # ---- a read-only game folder ---------------------------------------------------------------
 # A complete game folder the player cannot write: the game starts there, the launcher says
 # once that nothing will be saved, and leaves the folder as it was.

@@ -245,3 +245,27 @@ TEST(IniStruct, RejectsDamagedTextAndLeavesDataUntouched) {
 }
 
 }  // namespace
+
+// The one-pass reading of a key in every section agrees with the lookup of each, on the
+// rules that make them differ most easily: a repeated section, a repeated or empty key,
+// letter case, blanks, quotes, keys before any section, a header without its bracket.
+TEST(IniSectionValues, AgreeWithTheLookupOfEachSection) {
+    const std::string text =
+        "Locale=before\n"
+        "[A]\nlocale = 'a1' \nLocale=a2\n"
+        "[ b ]\nLOCALE=\nLocale=b2\n"
+        "[C]\nother=1\n[C\nLocale=inside\n"
+        "[a]\nLocale=again\n"
+        "[D]\r\n  Locale  =  \"d\"  \r\n";
+    const auto values = ini::SectionValues(text, "Locale");
+    std::vector<std::string> names;
+    for (const auto& [section, value] : values) {
+        names.push_back(section);
+        std::string expected;
+        ini::FindValue(text, section, "Locale", expected);
+        EXPECT_EQ(value, expected) << section;
+    }
+    EXPECT_EQ(names, ini::SectionNames(text));
+    EXPECT_EQ(values, (std::vector<std::pair<std::string, std::string>>{{"A", "a1"}, {"b", ""}, {"C", "inside"}, {"D", "d"}}));
+}
+

@@ -112,6 +112,30 @@ TEST_F(LanguageTest, FollowsTheFileOnDisk) {
     EXPECT_STREQ(LanguageString("Start"), "");
 }
 
+// A file dated in the future (a clock set wrong, a copy from elsewhere) is read once, like
+// an old one, not at every check: same stamp, same parse; a new stamp is seen.
+TEST_F(LanguageTest, AFileDatedInTheFutureIsReadOnlyWhenItChanges) {
+    SetLanguageName("ENGLISH");
+    Put("language.ini", "[ENGLISH]\nStart=One\n");
+    struct utimbuf future {};
+    future.actime = future.modtime = std::time(nullptr) + 86400;
+    ASSERT_EQ(utime(PathOf("language.ini").c_str(), &future), 0);
+    NextCheck();
+    EXPECT_STREQ(LanguageString("Start"), "One");
+
+    // Rewritten in place with the same size and stamp: the parse stands.
+    Put("language.ini", "[ENGLISH]\nStart=Two\n");
+    ASSERT_EQ(utime(PathOf("language.ini").c_str(), &future), 0);
+    for (int check = 0; check < 3; ++check) {
+        NextCheck();
+        EXPECT_STREQ(LanguageString("Start"), "One") << "check " << check;
+    }
+    future.modtime += 60;
+    ASSERT_EQ(utime(PathOf("language.ini").c_str(), &future), 0);
+    NextCheck();
+    EXPECT_STREQ(LanguageString("Start"), "Two");
+}
+
 TEST_F(LanguageTest, LooksAtTheDiskAtMostTwiceASecond) {
     // Both an old file (served from its stamp) and a freshly written one (read again at each
     // check until its stamp is safely old): between checks every lookup comes from memory.

@@ -141,19 +141,43 @@ TEST_F(LogTest, RepeatsWithinASecondAreCountedNotWritten) {
     EXPECT_EQ(Get("applog.htm").find("repeated"), std::string::npos);
 }
 
-// However much is logged, applog.htm stays under its bound and says once that it is full.
+// However much is logged, applog.htm stays under 1 MB and says once that it is full. Past
+// that point ordinary lines stop, warnings and failures go on for 128 KB more, and a failed
+// save (LogKeep) is still written when warnings have filled their room too.
 TEST_F(LogTest, TheLogNeverPassesItsBound) {
+    constexpr size_t kBound = 1024 * 1024, kWarnings = 128 * 1024, kKept = 64 * 1024;
     WriteLog("*** SESSION STARTED ***", LogNewFile);
     const std::string filler(200, 'x');
     for (int i = 0; i < 8000; ++i) WriteLog(("line " + std::to_string(i) + " " + filler).c_str());
-    const std::string log = Get("applog.htm");
-    EXPECT_LE(log.size(), kMaxLogBytes);
-    EXPECT_GT(log.size(), kMaxLogBytes - 1024);
-    const std::string full = "WARNING: applog.htm is full (1 MB); further entries of this session are not written";
+    std::string log = Get("applog.htm");
+    EXPECT_LE(log.size(), kBound - kWarnings - kKept + 512);
+    EXPECT_GT(log.size(), kBound - kWarnings - kKept - 1024);
+    const std::string full = "WARNING: applog.htm is full (1 MB); only warnings and failures are written from here on";
     const size_t at = log.find(full);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(log.find(full, at + 1), std::string::npos);
     EXPECT_EQ(log.find("line 7999"), std::string::npos);
+
+    // Warnings and failures get the room ordinary lines left; then they stop too.
+    WriteLog("ordinary after the cap");
+    WriteLog("Loading image: 'a.tga' ... FAILED");
+    log = Get("applog.htm");
+    EXPECT_EQ(log.find("ordinary after the cap"), std::string::npos);
+    EXPECT_NE(log.find("'a.tga' ... FAILED"), std::string::npos);
+    for (int i = 0; i < 2000; ++i) WriteLog(("WARNING: flood " + std::to_string(i) + " " + filler).c_str());
+    log = Get("applog.htm");
+    EXPECT_EQ(log.find("WARNING: flood 1999"), std::string::npos);
+    EXPECT_LE(log.size(), kBound - kKept);
+    EXPECT_GT(log.size(), kBound - kKept - 1024);
+
+    // A failed save still finds room, and the kept lines too stop short of the bound.
+    WriteLog("WARNING: could not save scores.ini (HIGH SCORES/Data)", LogKeep);
+    EXPECT_NE(Get("applog.htm").find("could not save scores.ini"), std::string::npos);
+    for (int i = 0; i < 1000; ++i) WriteLog(("WARNING: could not save " + std::to_string(i) + filler).c_str(), LogKeep);
+    log = Get("applog.htm");
+    EXPECT_LE(log.size(), kBound);
+    EXPECT_GT(log.size(), kBound - 1024);
+    EXPECT_EQ(log.find(full, at + 1), std::string::npos);
     // The next session starts a new file.
     WriteLog("*** SESSION STARTED ***", LogNewFile);
     WriteLog("fresh");

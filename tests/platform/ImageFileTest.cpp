@@ -5,8 +5,11 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <sys/stat.h>
+
 #include <string>
 
+#include "common/Fifo.h"
 #include "common/ScratchFolderTest.h"
 #include "platform/ImageFile.h"
 
@@ -89,6 +92,15 @@ TEST(PictureHeader, SizeAndKindComeFromTheHeader) {
         EXPECT_EQ(h.height, c.h) << i;
         EXPECT_EQ(PictureSizeAllowed(h), c.allowed) << i;
     }
+}
+
+// A named pipe as a picture (the font, the icon) is refused at once, not waited on.
+TEST_F(ImageFileTest, APictureThatIsANamedPipeIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(PathOf("font01.tga").c_str(), 0644), 0);
+    SDL_Surface* s = reinterpret_cast<SDL_Surface*>(1);
+    EXPECT_TRUE(lumoratest::EndsWithoutWaitingOn(PathOf("font01.tga"), [&] { s = LoadPictureFile(PathOf("font01.tga")); }));
+    EXPECT_EQ(s, nullptr);
+    EXPECT_NE(Get("applog.htm").find("font01.tga' is no regular file; not read"), std::string::npos);
 }
 
 TEST_F(ImageFileTest, PicturesLoadAtTheirSizeAndOversizedOnesAreRefusedAndLogged) {

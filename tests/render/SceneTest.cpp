@@ -1,6 +1,7 @@
 // The composition of whole frames: what Render draws in each screen state and in which
 // order, the HUD texts, the banners, the frame-rate text and the piece's screen position.
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "RenderFixture.h"
 #include "game/HeadlessDriver.h"
@@ -129,6 +130,34 @@ TEST(Render, HighScoreScreenShowsTheTableOfTheGameAndItsCaption) {
         EXPECT_EQ(caption, k.caption);
         for (const Drawn& d : drawn) EXPECT_EQ(d.what.rfind("mesh:", 0), std::string::npos);
     }
+}
+
+// After a save of scores.ini that failed the screen says so, in one line under the table,
+// until a save works again.
+TEST(Render, HighScoreScreenSaysWhenTheScoresWereNotSaved) {
+    SceneRig rig;
+    const auto line = [&] {
+        rig.device.ClearLog();
+        EXPECT_EQ(rig.scene.Render(rig.Frame(ScreenState::HighScores)), kOk);
+        for (const Drawn& d : rig.Drawings())
+            if (d.what == "text:Could not save the high scores") return d;
+        return Drawn{};
+    };
+    EXPECT_EQ(line().what, "");
+    std::filesystem::create_directory(rig.folder.Dir() / "scores.ini");  // no file can take its place
+    ASSERT_TRUE(rig.scores.AddScore(500));
+    // While the name is typed the prompt has the place; the save at its end fails.
+    EXPECT_EQ(line().what, "");
+    rig.scores.EndNameEntry();
+    ASSERT_TRUE(rig.scores.LastSaveFailed());
+    const Drawn shown = line();
+    ASSERT_NE(shown.what, "");
+    EXPECT_NEAR(shown.x, 0.5f, 2e-3f);
+    EXPECT_GT(shown.y, 0.68f);   // below the tenth row
+    EXPECT_LT(shown.y, 0.785f);  // above the buttons
+    std::filesystem::remove(rig.folder.Dir() / "scores.ini");
+    ASSERT_TRUE(rig.scores.SaveScores());
+    EXPECT_EQ(line().what, "");
 }
 
 TEST(Render, HudTimeReadsMinutesAndTwoDigitSeconds) {

@@ -1,11 +1,13 @@
 // Reading menu files: items and their limits, attributes, bad files, restored option states.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "UiFakes.h"
+#include "common/Fifo.h"
 #include "files/Config.h"
 #include "ui/Menu.h"
 
@@ -141,6 +143,19 @@ TEST(MenuLoad, TextInMemoryLoadsAsItsFileWould) {
     EXPECT_EQ(menu.ButtonCount(), 1u);
     EXPECT_FALSE(menu.DroppedItems());
     EXPECT_STREQ(menu.BgImage(), "");
+}
+
+// A named pipe under a menu's name is refused at once, as no regular file, not waited on.
+TEST(MenuLoad, AMenuThatIsANamedPipeIsRefusedWithoutWaiting) {
+    UiGameFolder folder;
+    ASSERT_EQ(mkfifo(folder.PathOf("menu.xml").c_str(), 0644), 0);
+    CMenu menu;
+    bool loaded = true;
+    EXPECT_TRUE(EndsWithoutWaitingOn(folder.PathOf("menu.xml"), [&] { loaded = menu.Load("menu.xml"); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(folder.TakeLog(), (std::vector<std::string>{"WARNING: '" + folder.PathOf("menu.xml") +
+                                                              "' is no regular file; not read",
+                                                          kFailedLine}));
 }
 
 TEST(MenuLoad, AttributesAreCutToTheirFieldsAndRealsParsedLeniently) {
