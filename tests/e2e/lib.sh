@@ -241,6 +241,14 @@ wait_exit() {  # what ended it: the game ends (within E2E_WAIT seconds) with exi
   GAME_PID=""
   wait "$pid"
   local rc=$?
+  # Under the sanitizers, LeakSanitizer's own tracer may crash while it stops the game's
+  # threads at exit ("LeakSanitizer has encountered a fatal error"): that is no leak report
+  # and no fault of the game's, so it is said and not counted. A leak report still fails.
+  if [ "$rc" -ne 0 ] && grep -q 'LeakSanitizer has encountered a fatal error' "$E2E/game.out" 2>/dev/null &&
+     ! grep -q 'ERROR: LeakSanitizer: detected memory leaks\|ERROR: AddressSanitizer\|runtime error:' "$E2E/game.out"; then
+    echo "note: LeakSanitizer's tracer failed at the exit after $1 (exit code $rc); no leak was reported"
+    return 0
+  fi
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
 }
 
@@ -456,6 +464,7 @@ _e2e_shot_shows_menu() { e2e_shot "$1" "$3" && e2e_menu_shown "$1" "$2"; }
 # looked for in that part of the window.
 e2e_wait_menu() {  # menu-file [picture] [crop]
   e2e_wait "the menu of $(basename "$1") on screen" _e2e_shot_shows_menu "${2:-${E2E:-$GAME_FOLDER}/menu-now.png}" "$1" "${3:-}"
+  if [ -n "$E2E_CLICKED" ]; then E2E_SHOWN_BY_CLICK_MS=$(_e2e_now_ms); E2E_CLICKED=""; fi
 }
 
 # A click on a menu's button (found by its name or action), the pointer then off every button.
@@ -463,7 +472,20 @@ e2e_wait_menu() {  # menu-file [picture] [crop]
 # set). E2E_CLICK_AWAY: where the pointer goes after it, "x y" ("400 12" unless set; set
 # empty, the pointer stays on the button). E2E_CLICK_DX: how many pixels right of its
 # 800 x 600 place the menu is drawn (0 unless set).
+# A player's clicks on two screens come further apart than a double-click: a press on a
+# screen that a click showed less than the double-click time (500 ms) ago does nothing. So a
+# click waits until 0.6 s after the screen a click led to was seen.
+E2E_SHOWN_BY_CLICK_MS=""
+E2E_CLICKED=""
+_e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+_e2e_pace_click() {
+  [ -n "$E2E_SHOWN_BY_CLICK_MS" ] || return 0
+  local left=$((E2E_SHOWN_BY_CLICK_MS + 600 - $(_e2e_now_ms)))
+  [ "$left" -le 0 ] || sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"
+  E2E_SHOWN_BY_CLICK_MS=""
+}
 e2e_click() {  # menu-file name-or-action
+  _e2e_pace_click
   local box away=${E2E_CLICK_AWAY-400 12}
   box=$(button_box "$1" "$2") || fail "no button $2 in $1"
   set -- $box
@@ -471,6 +493,7 @@ e2e_click() {  # menu-file name-or-action
   # shellcheck disable=SC2206
   [ -z "$away" ] || after=(sleep 0.1 mousemove --window "$WID" $away)
   xdotool mousemove --window "$WID" $(($1 + ${E2E_CLICK_DX:-0})) "$2" sleep "${E2E_CLICK_PAUSE:-0.15}" click 1 "${after[@]}"
+  E2E_CLICKED=1
 }
 # A click that leads to another menu, and the wait for that menu.
 e2e_click_to() {  # menu-file name-or-action next-menu-file
