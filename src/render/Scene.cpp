@@ -38,7 +38,7 @@ bool ShowsGlass(ScreenState s) {
 
 bool ShowsDecorations(ScreenState s) {
     return s == ScreenState::MainMenu || s == ScreenState::SelectGame ||
-           s == ScreenState::Options || s == ScreenState::Help;
+           s == ScreenState::Options || s == ScreenState::Help || s == ScreenState::Controls;
 }
 
 }  // namespace
@@ -52,8 +52,21 @@ const char* GameName(int gameIndex) {
     return (gameIndex >= 0 && gameIndex < 6) ? names[gameIndex] : "";
 }
 
+std::string ControlsRowText(const ControlsView& view, KeyAction action) {
+    const int row = static_cast<int>(action);
+    if (view.waiting == row) return kControlsWaiting;
+    if (view.movedFrom == row) return kControlsMoved;
+    const KeyBindings keys = view.keys ? *view.keys : KeyBindings::Defaults();
+    return keys.Keys(action).empty() ? kControlsNoKeys : keys.Line(action);
+}
+
+std::string ControlsRowElement(KeyAction action) {
+    return std::string("txtKeys") + KeyActionConfigName(action);
+}
+
 std::vector<std::string> FrameTexts() {
-    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, kNoMainMenuNotice, GetLanguageName()};
+    std::vector<std::string> texts = {kLevelUpBanner, kGameOverBanner, kNoMainMenuNotice, GetLanguageName(),
+                                      kControlsWaiting, kControlsMoved, kControlsNoKeys};
     for (int i = 0; i < 6; ++i) texts.push_back(GameName(i));
     return texts;
 }
@@ -159,6 +172,18 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
         char type[16];
         std::snprintf(type, sizeof type, "%d", EffectiveBlocksType(frame.blocksType) + 1);
         DrawAtText(sprites, frame.menus.options, "txtBlocksType", kHudTextSize, type);
+    }
+    if (screen == ScreenState::Controls && frame.menus.controls) {
+        const CMenu* menu = frame.menus.controls;
+        DrawMenu(frame.menus.controls, sprites);
+        for (int a = 0; a < kKeyActionCount; ++a) {
+            const KeyAction action = static_cast<KeyAction>(a);
+            const std::string element = ControlsRowElement(action);
+            if (!menu->HasText(element.c_str())) continue;
+            sprites.DrawString(menu->GetTextX(element.c_str()), menu->GetTextY(element.c_str()),
+                               menu->GetTextSize(element.c_str()), kOpaqueWhite, CSpriteManager::AlignCentre,
+                               ControlsRowText(frame.controls, action).c_str());
+        }
     }
     if (screen == ScreenState::HighScores) {
         DrawMenu(frame.menus.highScores, sprites);

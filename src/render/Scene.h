@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "game/GameState.h"
+#include "game/KeyBindings.h"
 #include "render/MeshRegistry.h"
 #include "render/SceneObjects.h"
 #include "device/RenderDevice.h"
@@ -44,7 +45,22 @@ struct SceneMenus {
     CMenu* pause = nullptr;
     CMenu* inGame = nullptr;
     CMenu* help = nullptr;  // the "How to Play" screen
+    CMenu* controls = nullptr;  // the Controls screen
 };
+
+// What the Controls screen shows beside its rows: the keys, the row waiting for a key and
+// the row a key was just taken from (-1 for none).
+struct ControlsView {
+    const KeyBindings* keys = nullptr;
+    int waiting = -1;
+    int movedFrom = -1;
+};
+
+// The text of a Controls row: "Press a key" while it waits, "Key moved" when its key just
+// went to another row, else its key names ("None" without keys).
+std::string ControlsRowText(const ControlsView& view, KeyAction action);
+// The row's text element on the Controls screen ("txtKeysMoveLeft", ...).
+std::string ControlsRowElement(KeyAction action);
 
 // Everything one frame is drawn from. The pointers must be valid during Render; the
 // time is the game state's now.
@@ -59,6 +75,7 @@ struct SceneFrame {
     SceneMenus menus;
     bool noMainMenu = false;  // no main menu could be loaded: its screen shows kNoMainMenuNotice
     const ::CScores* scores = nullptr;  // the table to show, chosen by the application
+    ControlsView controls;
 };
 
 class SceneRenderer {
@@ -125,6 +142,10 @@ inline constexpr const char* kLevelUpBanner = "Level Up";
 inline constexpr const char* kGameOverBanner = "Game Over";
 // The one line the main menu screen shows when no main menu could be loaded at all.
 inline constexpr const char* kNoMainMenuNotice = "The main menu cannot be shown: press Escape to end the game";
+// The Controls screen's row texts besides key names.
+inline constexpr const char* kControlsWaiting = "Press a key";
+inline constexpr const char* kControlsMoved = "Key moved";
+inline constexpr const char* kControlsNoKeys = "None";
 
 // Every text the frame composition draws besides the menus' own, as language keys: the
 // banners, the notice of a missing main menu, the six games' captions and the current

@@ -20,6 +20,8 @@ inline constexpr const char* kMenuFiles[kMenuFileCount] = {
     "menu-highscores.xml", "menu-pause.xml",   "menu-ingame.xml"};
 // The "How to Play" screen, reached from the main menu's "procHelp".
 inline constexpr const char* kHelpMenuFile = "menu-help.xml";
+// The Controls screen, reached from the options' "procControls".
+inline constexpr const char* kControlsMenuFile = "menu-controls.xml";
 
 // The INI files beside them.
 inline constexpr const char* kConfigFile = "config.ini";
