@@ -126,6 +126,7 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     options_.musicOn = menus_.options.IsChecked("btnMusic");
     options_.soundOn = menus_.options.IsChecked("btnSound");
     options_.dynamicBack = menus_.options.IsChecked("btnDynamicBack");
+    options_.colourMarks = menus_.options.IsChecked("btnColourMarks");
     int blocksType = 0;
     if (ReadConfigInt("OPTIONS", "btnBlocksType", blocksType)) options_.blocksType = blocksType;
     LoadKeyBindings();
@@ -293,6 +294,7 @@ HRESULT_T GameShell::Render() {
     frame.screen = screen_;
     frame.dynamicBack = options_.dynamicBack;
     frame.blocksType = options_.blocksType;
+    frame.colourMarks = options_.colourMarks;
     frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
                              &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get(),
                              controls_.get()};
@@ -501,6 +503,8 @@ void GameShell::OptionsStep(const WinMessage& msg, int x, int y) {
             frame_.SendCommand(IDM_TOGGLEFULLSCREEN);
     } else if (Is(action, "procDynamicBack")) {
         options_.dynamicBack = options.IsChecked("btnDynamicBack");
+    } else if (Is(action, "procColourMarks")) {
+        options_.colourMarks = options.IsChecked("btnColourMarks");
     } else if (Is(action, "procBlocksType")) {
         NextBlocksType();
     } else if (Is(action, "procLanguage")) {

@@ -50,6 +50,7 @@ struct AppOptions {
     bool musicOn = false;
     bool dynamicBack = false;
     int blocksType = 2;  // 0..4, key "btnBlocksType" of "OPTIONS"
+    bool colourMarks = false;  // check box "btnColourMarks": a mark per colour on every cell
 };
 
 class GameShell {

@@ -117,7 +117,9 @@ void SceneRenderer::FreeMeshes() {
 }
 
 SceneContext SceneRenderer::Context(const SceneFrame& frame) {
-    return SceneContext{*frame.device, textures_, meshes_, cells_, *frame.game, frame.screen};
+    SceneContext c{*frame.device, textures_, meshes_, cells_, *frame.game, frame.screen};
+    c.marks = frame.colourMarks && (ShowsDecorations(frame.screen) || frame.game->kind != GameKind::Classic);
+    return c;
 }
 
 HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {

@@ -76,6 +76,9 @@ struct SceneFrame {
     bool noMainMenu = false;  // no main menu could be loaded: its screen shows kNoMainMenuNotice
     const ::CScores* scores = nullptr;  // the table to show, chosen by the application
     ControlsView controls;
+    // The option "Colour marks": the cells of the colour games and of the menus' falling
+    // pieces carry their colour's mark.
+    bool colourMarks = false;
 };
 
 class SceneRenderer {

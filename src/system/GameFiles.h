@@ -89,6 +89,14 @@ inline std::string CellMeshName(int blockType, int colour) {
     return name;
 }
 
+// The colour mark of colour colour (0..6), drawn on each cell of that colour when the option
+// "Colour marks" is on: "mark_1.x" .. "mark_7.x".
+inline std::string MarkMeshName(int colour) {
+    char name[32];
+    std::snprintf(name, sizeof name, "mark_%d.x", colour + 1);
+    return name;
+}
+
 // The game's name of a file as a path under a game folder with forward slashes.
 inline std::string SlashedGamePath(const char* gameName) {
     std::string path = gameName;

@@ -60,11 +60,11 @@ play_left_with_a() {  # session, keys that press New Game on the main menu
 }
 
 start_session 1
-# Options by keyboard (its first box lit), then six buttons on, Controls; the Controls screen opens with
+# Options by keyboard (its first box lit), then seven buttons on, Controls; the Controls screen opens with
 # its first row, Move left, lit.
 keys Down Down Return
 e2e_wait_menu "$DIR/menu-options.xml"
-keys Down Down Down Down Down Down Return
+keys Down Down Down Down Down Down Down Return
 e2e_wait_menu "$DIR/menu-controls.xml"
 e2e_shot "$DIR/controls.png"
 keys Return
