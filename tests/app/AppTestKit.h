@@ -165,7 +165,7 @@ constexpr int Start1 = 0, CloseSelect = 6;
 constexpr int Clear = 0, CloseScores = 1, Previous = 2, Next = 3;
 constexpr int Resume = 0, End = 1;
 constexpr int Probe = 2, Pause = 9;
-constexpr int Controls = 6;  // on the options menu
+constexpr int Controls = 6, ColourMarks = 8;  // on the options menu
 // The Controls screen: the six rows in action order, then Defaults and Back.
 constexpr int BindMoveLeft = 0, BindTurn = 2, BindPause = 5, Defaults = 6, CloseControls = 7;
 }  // namespace spot
@@ -196,7 +196,8 @@ protected:
                      {spot::DynamicBack, "btnDynamicBack", "procDynamicBack", true},
                      {spot::BlocksType, "btnBlocks", "procBlocksType", false},
                      {spot::CloseOptions, "btnClose", "procClose", false},
-                     {spot::Controls, "btnControls", "procControls", false}}));
+                     {spot::Controls, "btnControls", "procControls", false},
+                     {spot::ColourMarks, "btnColourMarks", "procColourMarks", true}}));
         static const char* kBinds[6] = {"procBindMoveLeft", "procBindMoveRight", "procBindTurn",
                                         "procBindSoftDrop", "procBindHardDrop",  "procBindPause"};
         std::vector<TestButton> controls;

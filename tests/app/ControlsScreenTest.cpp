@@ -109,5 +109,22 @@ TEST_F(ControlsScreenTest, BoundKeysPlayPauseAndMoveInMenus) {
     EXPECT_EQ(Screen(), ScreenState::Playing);
 }
 
+// The option "Colour marks": off unless config.ini says so, on by its box, kept there.
+TEST_F(ControlsScreenTest, ColourMarksFollowTheirBoxAndAreKept) {
+    Start();
+    EXPECT_FALSE(shell_->Options().colourMarks);
+    shell_->SetScreen(ScreenState::Options);
+    Click(spot::ColourMarks);
+    EXPECT_TRUE(shell_->Options().colourMarks);
+    EXPECT_EQ(Config("OPTIONS", "btnColourMarks"), "1");
+    shell_.reset();
+    for (CMenu& m : menus_) m = CMenu();
+    Start();
+    EXPECT_TRUE(shell_->Options().colourMarks);
+    shell_->SetScreen(ScreenState::Options);
+    Click(spot::ColourMarks);
+    EXPECT_FALSE(shell_->Options().colourMarks);
+}
+
 }  // namespace
 }  // namespace lumoratest
