@@ -594,10 +594,13 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         PlayMenuRefusal();
     const char* action = "";
     if (!typing) {
-        // Left and Right step the tables as the arrows below them do.
-        action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_LEFT), "procPrevious");
+        // Left and Right (or the keys bound to moving so) step the tables as the arrows
+        // below them do.
+        const bool keyDown = msg.message == WM_KEYDOWN;
+        const uint32_t menuKey = MenuKeyOf(static_cast<uint32_t>(msg.wParam), keys_);
+        action = AskByKey(menus_.highScores, msg, keyDown && menuKey == VK_LEFT, "procPrevious");
         if (action[0] == '\0')
-            action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_RIGHT), "procNext");
+            action = AskByKey(menus_.highScores, msg, keyDown && menuKey == VK_RIGHT, "procNext");
         if (action[0] == '\0')
             action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_ESCAPE), "procClose");
     }

@@ -81,7 +81,7 @@ TEST_F(ControlsScreenTest, ConfigKeysAtStartWithUnknownNamesLogged) {
 }
 
 TEST_F(ControlsScreenTest, BoundKeysPlayPauseAndMoveInMenus) {
-    Put("config.ini", "[KEYS]\nSoftDrop=S\nPause=Q\nTurn=W\n");
+    Put("config.ini", "[KEYS]\nSoftDrop=S\nPause=Q\nTurn=W\nMoveRight=D\n");
     Start();
     // The main menu came by no key: S lights the first button as Down would, W goes up.
     Key('S');
@@ -90,6 +90,13 @@ TEST_F(ControlsScreenTest, BoundKeysPlayPauseAndMoveInMenus) {
     EXPECT_EQ(mainMenu().HighlightedButton(), 1);
     Key('W');
     EXPECT_EQ(mainMenu().HighlightedButton(), 0);
+    // D steps the high-score tables as Right does.
+    shell_->SetScreen(ScreenState::HighScores);
+    Game().gameIndex = 1;
+    Key('D');
+    EXPECT_EQ(Game().gameIndex, 2);
+    Key(VK_RIGHT);
+    EXPECT_EQ(Game().gameIndex, 3);
     // In play Q pauses and resumes; P no longer does.
     shell_->SetScreen(ScreenState::SelectGame);
     Click(spot::Start1);
