@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "files/Log.h"
 #include "files/Scores.h"
 #include "game/Controls.h"
+#include "game/KeyBindings.h"
 #include "game/Random.h"
 #include "game/Rules.h"
 #include "render/Scene.h"
@@ -47,6 +49,7 @@ public:
         return shell_.frame_.Platform().IsKeyDown(virtualKey);
     }
     uint32_t TimeMs() const override { return shell_.frame_.Platform().TimeMs(); }
+    const KeyBindings& Keys() const override { return shell_.keys_; }
 
 private:
     GameShell& shell_;
@@ -57,6 +60,7 @@ GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, A
     : menus_(menus),
       help_(std::make_unique<CMenu>()),
       confirm_(std::make_unique<CMenu>()),
+      controls_(std::make_unique<CMenu>()),
       scores_(scores),
       sprites_(sprites),
       frame_(frame),
@@ -84,6 +88,7 @@ void GameShell::LoadMenus() {
     }
     help_->Load(kHelpMenuFile);
     confirm_->Load(kConfirmMenuFile);
+    controls_->Load(kControlsMenuFile);
 
     noMainMenu_ = false;
     if (UsableMainMenu(menus_.main, mainLoaded)) return;
@@ -123,8 +128,10 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     options_.musicOn = menus_.options.IsChecked("btnMusic");
     options_.soundOn = menus_.options.IsChecked("btnSound");
     options_.dynamicBack = menus_.options.IsChecked("btnDynamicBack");
+    options_.colourMarks = menus_.options.IsChecked("btnColourMarks");
     int blocksType = 0;
     if (ReadConfigInt("OPTIONS", "btnBlocksType", blocksType)) options_.blocksType = blocksType;
+    LoadKeyBindings();
 
     scene_->LoadMeshFolder(kGraphicsFolder);
     return kOk;
@@ -303,9 +310,12 @@ HRESULT_T GameShell::Render() {
     frame.screen = screen_;
     frame.dynamicBack = options_.dynamicBack;
     frame.blocksType = options_.blocksType;
+    frame.colourMarks = options_.colourMarks;
     frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
                              &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get(),
+                             controls_.get(),
                              screen_ == ScreenState::HighScores && askingClear_ ? confirm_.get() : nullptr};
+    frame.controls = ControlsView{&keys_, controlsWaiting_, controlsMovedFrom_};
     frame.noMainMenu = noMainMenu_;
     // The high-score screen shows the table of the game chosen there.
     if (screen_ == ScreenState::HighScores) scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
@@ -324,6 +334,21 @@ bool IsMenuKey(uint32_t vk) {
            vk == VK_SPACE;
 }
 
+// The menus' arrow for a key bound to a movement (move left and right, turn as Up, soft drop
+// as Down); the menus' own keys stay theirs.
+uint32_t MenuKeyOf(uint32_t vk, const KeyBindings& keys) {
+    if (IsMenuKey(vk) || vk == VK_ESCAPE) return vk;
+    const std::optional<KeyAction> action = keys.ActionOf(vk);
+    if (!action) return vk;
+    switch (*action) {
+        case KeyAction::MoveLeft: return VK_LEFT;
+        case KeyAction::MoveRight: return VK_RIGHT;
+        case KeyAction::Turn: return VK_UP;
+        case KeyAction::SoftDrop: return VK_DOWN;
+        default: return vk;
+    }
+}
+
 }  // namespace
 
 // A menu asked with a message: the pointer and typing as the menu handles them; a key of
@@ -331,11 +356,10 @@ bool IsMenuKey(uint32_t vk) {
 // is not handed on to the next screen's menu. The in-game menu takes no keys: they play.
 const char* GameShell::Ask(CMenu& menu, const WinMessage& msg, int x, int y) {
     const char* action = menu.HandleMessage(msg, x, y, sprites_, sound_.Menus());
-    if (msg.message == WM_KEYDOWN && !keyTaken_ && &menu != &menus_.inGame &&
-        IsMenuKey(static_cast<uint32_t>(msg.wParam))) {
+    const uint32_t menuKey = MenuKeyOf(static_cast<uint32_t>(msg.wParam), keys_);
+    if (msg.message == WM_KEYDOWN && !keyTaken_ && &menu != &menus_.inGame && IsMenuKey(menuKey)) {
         keyTaken_ = true;
-        const char* pressed =
-            menu.HandleKey(static_cast<uint32_t>(msg.wParam), IsRepeat(msg), sound_.Menus());
+        const char* pressed = menu.HandleKey(menuKey, IsRepeat(msg), sound_.Menus());
         if (pressed[0] != '\0') action = pressed;
     }
     return action;
@@ -357,6 +381,7 @@ CMenu* GameShell::MenuOf(ScreenState screen) {
         case ScreenState::HighScores: return &menus_.highScores;
         case ScreenState::Options: return &menus_.options;
         case ScreenState::Help: return help_.get();
+        case ScreenState::Controls: return controls_.get();
         default: return nullptr;
     }
 }
@@ -405,6 +430,8 @@ static WinMessage PadAsKey(const WinMessage& msg, ScreenState screen) {
 
 intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     const WinMessage msg = PadAsKey(padOrKey, screen_);
+    // A pad's button is no key to bind (its B still cancels as Escape).
+    padKey_ = msg.wParam != padOrKey.wParam;
     const ScreenState before = screen_;
     // 1. The pointer as it is now; menus and the mouse rules use this, not the message's.
     int x = 0, y = 0;
@@ -445,6 +472,9 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
         if (screen_ == ScreenState::SelectGame) SelectGameStep(msg, x, y);
         if (screen_ == ScreenState::HighScores) HighScoresStep(msg, x, y);
         if (screen_ == ScreenState::Help) HelpStep(msg, x, y);
+        // Only a message that began on it: the Options button that brings it and its own
+        // Back that leaves it are not pressed twice.
+        if (screen_ == ScreenState::Controls && before == ScreenState::Controls) ControlsStep(msg, x, y);
         if (screen_ == ScreenState::Paused) finished = PausedStep(msg, x, y);
         if (!finished && screen_ == ScreenState::Playing) finished = PlayingStep(msg, x, y);
         // 11. The player's keys and mouse, each rule with its own condition.
@@ -521,10 +551,16 @@ void GameShell::OptionsStep(const WinMessage& msg, int x, int y) {
             frame_.SendCommand(IDM_TOGGLEFULLSCREEN);
     } else if (Is(action, "procDynamicBack")) {
         options_.dynamicBack = options.IsChecked("btnDynamicBack");
+    } else if (Is(action, "procColourMarks")) {
+        options_.colourMarks = options.IsChecked("btnColourMarks");
     } else if (Is(action, "procBlocksType")) {
         NextBlocksType();
     } else if (Is(action, "procLanguage")) {
         NextLanguage();
+    } else if (Is(action, "procControls")) {
+        screen_ = ScreenState::Controls;
+        controlsWaiting_ = -1;
+        controlsMovedFrom_ = -1;
     } else if (Is(action, "procClose")) {
         screen_ = ScreenState::MainMenu;
     }
@@ -534,6 +570,25 @@ bool GameShell::OfferScore(uint32_t score) {
     if (!scores_.AddScore(score)) return false;
     carried_.Start(frame_.Platform());
     return true;
+}
+
+void GameShell::LoadKeyBindings() {
+    std::vector<std::string> warnings;
+    keys_ = KeyBindings::FromLines(
+        [](const char* key) -> std::optional<std::string> {
+            char value[kIniMaxValue + 1];
+            if (!ReadConfigString(kKeysSection, key, value)) return std::nullopt;
+            return std::string(value);
+        },
+        warnings);
+    for (const std::string& w : warnings) WriteLog(("WARNING: config.ini [KEYS] " + w).c_str());
+}
+
+void GameShell::SaveKeyBindings() const {
+    for (int a = 0; a < kKeyActionCount; ++a) {
+        const KeyAction action = static_cast<KeyAction>(a);
+        WriteConfigString(kKeysSection, KeyActionConfigName(action), keys_.Line(action).c_str());
+    }
 }
 
 void GameShell::NextBlocksType() {
@@ -606,10 +661,13 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         PlayMenuRefusal();
     const char* action = "";
     if (!typing) {
-        // Left and Right step the tables as the arrows below them do.
-        action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_LEFT), "procPrevious");
+        // Left and Right (or the keys bound to moving so) step the tables as the arrows
+        // below them do.
+        const bool keyDown = msg.message == WM_KEYDOWN;
+        const uint32_t menuKey = MenuKeyOf(static_cast<uint32_t>(msg.wParam), keys_);
+        action = AskByKey(menus_.highScores, msg, keyDown && menuKey == VK_LEFT, "procPrevious");
         if (action[0] == '\0')
-            action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_RIGHT), "procNext");
+            action = AskByKey(menus_.highScores, msg, keyDown && menuKey == VK_RIGHT, "procNext");
         if (action[0] == '\0')
             action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_ESCAPE), "procClose");
     }
@@ -641,6 +699,49 @@ void GameShell::PlayMenuRefusal() {
     if (sample >= 0) sounds.PlaySample(sample, 1.0f);
 }
 
+void GameShell::ControlsStep(const WinMessage& msg, int x, int y) {
+    if (controlsWaiting_ >= 0) {
+        // Waiting for a key: the next key down is the row's (repeats of the key that
+        // started the wait are not). Escape or a pointer button ends the wait with the row
+        // as it was; a key the game cannot bind (Alt, a pad button) is passed over.
+        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) {
+            controlsWaiting_ = -1;
+            return;
+        }
+        if (msg.message != WM_KEYDOWN || IsRepeat(msg)) return;
+        keyTaken_ = true;
+        const uint32_t vk = static_cast<uint32_t>(msg.wParam);
+        const KeyAction row = static_cast<KeyAction>(controlsWaiting_);
+        if (vk == VK_ESCAPE || padKey_) {
+            if (vk == VK_ESCAPE) controlsWaiting_ = -1;
+            return;
+        }
+        std::optional<KeyAction> movedFrom;
+        if (!keys_.Bind(row, vk, &movedFrom)) return;
+        controlsWaiting_ = -1;
+        controlsMovedFrom_ = movedFrom ? static_cast<int>(*movedFrom) : -1;
+        SaveKeyBindings();
+        return;
+    }
+    const char* action = Ask(*controls_, msg, x, y);
+    if (action[0] == '\0') action = AskByKey(*controls_, msg, IsKey(msg, VK_ESCAPE), "procClose");
+    for (int a = 0; a < kKeyActionCount; ++a) {
+        const std::string bind = std::string("procBind") + KeyActionConfigName(static_cast<KeyAction>(a));
+        if (Is(action, bind.c_str())) {
+            controlsWaiting_ = a;
+            controlsMovedFrom_ = -1;
+        }
+    }
+    if (Is(action, "procDefaults")) {
+        keys_ = KeyBindings::Defaults();
+        controlsMovedFrom_ = -1;
+        SaveKeyBindings();
+    } else if (Is(action, "procClose")) {
+        controlsMovedFrom_ = -1;
+        screen_ = ScreenState::Options;
+    }
+}
+
 void GameShell::HelpStep(const WinMessage& msg, int x, int y) {
     const char* action = Ask(*help_, msg, x, y);
     if (action[0] == '\0') action = AskByKey(*help_, msg, IsKey(msg, VK_ESCAPE), "procClose");
@@ -651,8 +752,8 @@ bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
     const char* action = Ask(menus_.pause, msg, x, y);
     // Escape and the pause keys resume, so each of them toggles the pause.
     if (action[0] == '\0') {
-        const bool pauseKey = IsKey(msg, VK_ESCAPE) || IsKey(msg, 'P') ||
-                              IsKey(msg, VK_PAUSE) || IsKey(msg, VK_BACK);
+        const bool pauseKey = IsKey(msg, VK_ESCAPE) ||
+                              (msg.message == WM_KEYDOWN && keys_.Does(static_cast<uint32_t>(msg.wParam), KeyAction::Pause));
         action = AskByKey(menus_.pause, msg, pauseKey, "procResume");
     }
     if (Is(action, "procResume")) {

@@ -13,6 +13,7 @@
 #include "app/CarriedKeys.h"
 #include "game/GameServices.h"
 #include "game/GameState.h"
+#include "game/KeyBindings.h"
 #include "system/GameFiles.h"  // the files the start-up names
 #include "system/WinMessage.h"
 #include "render/MeshRegistry.h"
@@ -54,6 +55,7 @@ struct AppOptions {
     bool musicOn = false;
     bool dynamicBack = false;
     int blocksType = 2;  // 0..4, key "btnBlocksType" of "OPTIONS"
+    bool colourMarks = false;  // check box "btnColourMarks": a mark per colour on every cell
 };
 
 class GameShell {
@@ -100,8 +102,12 @@ public:
     CMenu& ConfirmMenu() { return *confirm_; }
     // The high-score screen asks "Clear all tables?".
     bool AskingClear() const { return askingClear_; }
+    CMenu& ControlsMenu() { return *controls_; }
+    int ControlsWaiting() const { return controlsWaiting_; }
+    int ControlsMovedFrom() const { return controlsMovedFrom_; }
     void SetScreen(ScreenState state) { screen_ = state; }
     AppOptions& Options() { return options_; }
+    const KeyBindings& Keys() const { return keys_; }
     const AppOptions& Options() const { return options_; }
     // The services the rules call out to (effects, score table, music, keys, clock).
     GameServices& Services();
@@ -127,6 +133,9 @@ private:
     // Plays the menus' refusal sound.
     void PlayMenuRefusal();
     void HelpStep(const WinMessage& msg, int x, int y);
+    // The Controls screen: a row's button waits for the next key and binds it (Escape or a
+    // click cancels); Defaults puts the game's keys back; Back and Escape return to Options.
+    void ControlsStep(const WinMessage& msg, int x, int y);
     bool PausedStep(const WinMessage& msg, int x, int y);
     bool PlayingStep(const WinMessage& msg, int x, int y);
     const char* Ask(CMenu& menu, const WinMessage& msg, int x, int y);
@@ -154,11 +163,16 @@ private:
     bool OfferScore(uint32_t score);
     void NextBlocksType();
     void NextLanguage();
+    // The keys of the player's choice from config.ini [KEYS] (the game's keys where a line
+    // is missing, unknown names logged), and all six lines written back.
+    void LoadKeyBindings();
+    void SaveKeyBindings() const;
 
     AppMenus menus_;
     std::unique_ptr<CMenu> help_;  // the "How to Play" screen's menu
     std::unique_ptr<CMenu> confirm_;  // "Clear all tables?" with Yes and No
     bool askingClear_ = false;
+    std::unique_ptr<CMenu> controls_;  // the Controls screen's menu
     CScores& scores_;
     CSpriteManager& sprites_;
     AppFrame& frame_;
@@ -167,6 +181,7 @@ private:
     GameState game_;
     ScreenState screen_ = ScreenState::MainMenu;
     AppOptions options_;
+    KeyBindings keys_ = KeyBindings::Defaults();
     std::string_view shippedMainMenu_;
     bool noMainMenu_ = false;    // no main menu at all: Escape on its screen ends the game
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
@@ -177,6 +192,9 @@ private:
     CarriedKeys carried_;  // keys held from the game when the name entry began
     bool shownByClick_ = false;
     uint32_t shownByClickAt_ = 0;
+    bool padKey_ = false;        // the message's key stands for a pad button
+    int controlsWaiting_ = -1;   // the Controls row waiting for a key, or -1
+    int controlsMovedFrom_ = -1; // the row whose key the last binding took, or -1
 
     std::unique_ptr<RulesServices> services_;
     std::unique_ptr<SceneRenderer> scene_;

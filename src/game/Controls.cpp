@@ -6,10 +6,12 @@
 namespace lumora {
 
 namespace {
-// Virtual keys the game uses beyond those of WinMessage.h.
-constexpr uint32_t kVkClear = 0x0C;  // keypad 5 with Num Lock off
-constexpr uint32_t kVkNumpad5 = VK_NUMPAD0 + 5;
-constexpr uint32_t kVkP = 'P';
+
+bool AnyKeyDown(const GameServices& services, KeyAction action) {
+    for (uint32_t vk : services.Keys().Keys(action))
+        if (services.IsKeyDown(vk)) return true;
+    return false;
+}
 
 bool PieceObeys(const GameState& g) { return g.piece.active && !g.piece.entering; }
 
@@ -20,13 +22,13 @@ void TurnOrCycle(GameState& g) {
         CycleColours(g);
 }
 
-// One arrow key's auto-repeat: a move at once, the second after 0.225 s, then one every
-// 0.025 s, never more than one per frame.
+// One direction's auto-repeat while any of its keys is held: a move at once, the second
+// after 0.225 s, then one every 0.025 s, never more than one per frame.
 // A press seen since the last poll counts as the key held for this poll, so a tap that
 // was let go before the frame still moves the piece once.
-void PollArrow(GameState& g, const GameServices& services, uint32_t vk, int32_t& count, float& lastTime,
+void PollArrow(GameState& g, const GameServices& services, KeyAction action, int32_t& count, float& lastTime,
                bool& pressed, void (*move)(GameState&)) {
-    const bool held = services.IsKeyDown(vk);
+    const bool held = AnyKeyDown(services, action);
     if (!held && !pressed) {
         count = 0;
         return;
@@ -45,13 +47,13 @@ void PollArrow(GameState& g, const GameServices& services, uint32_t vk, int32_t&
 }  // namespace
 
 void PollHeldKeys(GameState& g, GameServices& services) {
-    PollArrow(g, services, VK_RIGHT, g.rightRepeatCount, g.lastRightTime, g.rightPressed, MoveRight);
-    PollArrow(g, services, VK_LEFT, g.leftRepeatCount, g.lastLeftTime, g.leftPressed, MoveLeft);
+    PollArrow(g, services, KeyAction::MoveRight, g.rightRepeatCount, g.lastRightTime, g.rightPressed, MoveRight);
+    PollArrow(g, services, KeyAction::MoveLeft, g.leftRepeatCount, g.lastLeftTime, g.leftPressed, MoveLeft);
 }
 
 void ApplyDropSpeed(GameState& g, const GameServices& services) {
     if (PieceObeys(g)) {
-        const bool soft = services.IsKeyDown(VK_DOWN) || services.IsKeyDown(VK_LBUTTON);
+        const bool soft = AnyKeyDown(services, KeyAction::SoftDrop) || services.IsKeyDown(VK_LBUTTON);
         g.fallSpeed = soft ? g.dropSpeed / 2.0f : LevelFallSpeed(g.level);
     }
     if (g.piece.hardDrop) g.fallSpeed = g.dropSpeed;
@@ -60,17 +62,18 @@ void ApplyDropSpeed(GameState& g, const GameServices& services) {
 void HandleGameKey(GameState& g, GameServices& services, const WinMessage& msg) {
     if (msg.message != WM_KEYDOWN || services.GetScreenState() != ScreenState::Playing) return;
     const uint32_t vk = static_cast<uint32_t>(msg.wParam);
+    // Escape is the menus' key and always pauses.
+    const std::optional<KeyAction> action = vk == VK_ESCAPE ? KeyAction::Pause : services.Keys().ActionOf(vk);
+    if (!action) return;
     if (PieceObeys(g)) {
-        if (vk == VK_UP || vk == kVkClear || vk == kVkNumpad5) TurnOrCycle(g);
-        if (vk == VK_SPACE || vk == VK_RETURN) g.piece.hardDrop = true;
-        // The arrows move by polling; a fresh press is remembered for the next poll.
+        if (*action == KeyAction::Turn) TurnOrCycle(g);
+        if (*action == KeyAction::HardDrop) g.piece.hardDrop = true;
+        // The sideways keys move by polling; a fresh press is remembered for the next poll.
         const bool repeat = (msg.lParam & (intptr_t{1} << 30)) != 0;
-        if (vk == VK_RIGHT && !repeat) g.rightPressed = true;
-        if (vk == VK_LEFT && !repeat) g.leftPressed = true;
+        if (*action == KeyAction::MoveRight && !repeat) g.rightPressed = true;
+        if (*action == KeyAction::MoveLeft && !repeat) g.leftPressed = true;
     }
-    if (vk == VK_ESCAPE || vk == VK_BACK || vk == kVkP || vk == VK_PAUSE) {
-        PauseGame(g, services);
-    }
+    if (*action == KeyAction::Pause) PauseGame(g, services);
 }
 
 void HandleMouseMove(GameState& g, GameServices& services, const WinMessage& msg, int cursorX) {

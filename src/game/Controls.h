@@ -13,12 +13,14 @@ constexpr float kRepeatInterval = 0.025f;
 constexpr float kRepeatFirstDelay = 0.225f;  // the interval plus 0.2 s
 constexpr int kMouseDeadZone = 15;
 
-// Held Right then Left arrow with their own auto-repeat (key state as of the last message).
+// Held move-right then move-left keys (services.Keys()) with their own auto-repeat (key
+// state as of the last message).
 void PollHeldKeys(GameState& g, GameServices& services);
-// Soft drop (Down or left button held, piece active and not entering) and hard drop.
+// Soft drop (a soft-drop key or the left button held, piece active and not entering) and
+// hard drop.
 void ApplyDropSpeed(GameState& g, const GameServices& services);
 
-// Key-down messages while Playing: the kind's turn and drop keys, then the pause keys.
+// Key-down messages while Playing: the bound turn and hard-drop keys, then the pause keys.
 void HandleGameKey(GameState& g, GameServices& services, const WinMessage& msg);
 // Mouse movement while Playing: steer toward the cursor, at most one column per message.
 void HandleMouseMove(GameState& g, GameServices& services, const WinMessage& msg, int cursorX);

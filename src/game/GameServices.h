@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/GameState.h"
+#include "game/KeyBindings.h"
 
 namespace lumora {
 
@@ -36,6 +37,11 @@ public:
     virtual bool IsKeyDown(uint32_t virtualKey) const = 0;
     // System time in milliseconds.
     virtual uint32_t TimeMs() const = 0;
+    // The keys of the player's choice; the game's own keys unless the application says else.
+    virtual const KeyBindings& Keys() const {
+        static const KeyBindings defaults = KeyBindings::Defaults();
+        return defaults;
+    }
 };
 
 // Plays an effect when effect sounds are on.

@@ -24,6 +24,7 @@ enum class ScreenState : int32_t {
     HighScores = 5,
     Options = 6,
     Help = 7,  // the "How to Play" screen
+    Controls = 8,  // the keys of the player's choice, reached from Options
 };
 
 // The glass: 12 columns (1 = left) by 20 rows (1 = top).

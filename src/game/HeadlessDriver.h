@@ -26,6 +26,7 @@ public:
     int tunesStarted = 0;
     bool keys[256] = {};
     uint32_t timeMs = 0;
+    KeyBindings keyBindings = KeyBindings::Defaults();
 
     bool SoundOn() const override { return soundOn; }
     bool MusicOn() const override { return musicOn; }
@@ -41,6 +42,7 @@ public:
     void PlayNextTune() override { ++tunesStarted; }
     bool IsKeyDown(uint32_t vk) const override { return vk < 256 && keys[vk]; }
     uint32_t TimeMs() const override { return timeMs; }
+    const KeyBindings& Keys() const override { return keyBindings; }
 
     int CountEffect(int effect) const;
 };

@@ -134,7 +134,10 @@ int EffectiveBlocksType(int blocksType) {
 
 void SelectCellMeshes(CellMeshes& cells, const MeshRegistry& meshes, int blocksType) {
     const int type = EffectiveBlocksType(blocksType);
-    for (int c = 0; c < 7; ++c) cells.mesh[c] = meshes.FindMesh(CellMeshName(type, c).c_str());
+    for (int c = 0; c < 7; ++c) {
+        cells.mesh[c] = meshes.FindMesh(CellMeshName(type, c).c_str());
+        cells.mark[c] = meshes.FindMesh(MarkMeshName(c).c_str());
+    }
 }
 
 }  // namespace lumora

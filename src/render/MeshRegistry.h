@@ -90,6 +90,12 @@ private:
 // Cell meshes by colour 0..6; entries point into the MeshRegistry and own nothing.
 struct CellMeshes {
     std::array<MeshFile*, 7> mesh{};
+    std::array<MeshFile*, 7> mark{};  // the colour marks ("Colour marks"), any block type
+
+    // The colour mark of a cell colour; null as ForColour.
+    MeshFile* MarkFor(int colour) const {
+        return (colour >= 0 && colour < 7) ? mark[colour] : nullptr;
+    }
 
     // The mesh of a cell colour; null for a colour outside 0..6 or a mesh not loaded.
     MeshFile* ForColour(int colour) const {

@@ -39,7 +39,7 @@ bool ShowsGlass(ScreenState s) {
 
 bool ShowsDecorations(ScreenState s) {
     return s == ScreenState::MainMenu || s == ScreenState::SelectGame ||
-           s == ScreenState::Options || s == ScreenState::Help;
+           s == ScreenState::Options || s == ScreenState::Help || s == ScreenState::Controls;
 }
 
 }  // namespace
@@ -58,9 +58,21 @@ std::string GameTitle(int gameIndex) {
            Translated(gameIndex % 2 == 0 ? "Normal" : "With Bonus");
 }
 
+std::string ControlsRowText(const ControlsView& view, KeyAction action) {
+    const int row = static_cast<int>(action);
+    if (view.waiting == row) return kControlsWaiting;
+    if (view.movedFrom == row) return kControlsMoved;
+    const KeyBindings keys = view.keys ? *view.keys : KeyBindings::Defaults();
+    return keys.Keys(action).empty() ? kControlsNoKeys : keys.Line(action);
+}
+
+std::string ControlsRowElement(KeyAction action) {
+    return std::string("txtKeys") + KeyActionConfigName(action);
+}
+
 std::vector<std::string> FrameTexts() {
     return {kLevelUpBanner, kGameOverBanner, kNoMainMenuNotice, kScoresNotSavedText, GetLanguageName(),
-            kNamePrompt, CScores::kDefaultName};
+            kNamePrompt, CScores::kDefaultName, kControlsWaiting, kControlsMoved, kControlsNoKeys};
 }
 
 float BannerSize(float e, float g, float s) {
@@ -109,7 +121,9 @@ void SceneRenderer::FreeMeshes() {
 }
 
 SceneContext SceneRenderer::Context(const SceneFrame& frame) {
-    return SceneContext{*frame.device, textures_, meshes_, cells_, *frame.game, frame.screen};
+    SceneContext c{*frame.device, textures_, meshes_, cells_, *frame.game, frame.screen};
+    c.marks = frame.colourMarks && (ShowsDecorations(frame.screen) || frame.game->kind != GameKind::Classic);
+    return c;
 }
 
 HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
@@ -164,6 +178,18 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
         char type[16];
         std::snprintf(type, sizeof type, "%d", EffectiveBlocksType(frame.blocksType) + 1);
         DrawAtText(sprites, frame.menus.options, "txtBlocksType", kHudTextSize, type);
+    }
+    if (screen == ScreenState::Controls && frame.menus.controls) {
+        const CMenu* menu = frame.menus.controls;
+        DrawMenu(frame.menus.controls, sprites);
+        for (int a = 0; a < kKeyActionCount; ++a) {
+            const KeyAction action = static_cast<KeyAction>(a);
+            const std::string element = ControlsRowElement(action);
+            if (!menu->HasText(element.c_str())) continue;
+            sprites.DrawString(menu->GetTextX(element.c_str()), menu->GetTextY(element.c_str()),
+                               menu->GetTextSize(element.c_str()), kOpaqueWhite, CSpriteManager::AlignCentre,
+                               ControlsRowText(frame.controls, action).c_str());
+        }
     }
     if (screen == ScreenState::HighScores) {
         DrawMenu(frame.menus.highScores, sprites);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "game/GameState.h"
+#include "game/KeyBindings.h"
 #include "render/MeshRegistry.h"
 #include "render/SceneObjects.h"
 #include "device/RenderDevice.h"
@@ -44,10 +45,25 @@ struct SceneMenus {
     CMenu* pause = nullptr;
     CMenu* inGame = nullptr;
     CMenu* help = nullptr;  // the "How to Play" screen
+    CMenu* controls = nullptr;  // the Controls screen
     // The question before Clear, drawn on the high-score screen in the table's place while
     // it is asked (null otherwise).
     CMenu* confirm = nullptr;
 };
+
+// What the Controls screen shows beside its rows: the keys, the row waiting for a key and
+// the row a key was just taken from (-1 for none).
+struct ControlsView {
+    const KeyBindings* keys = nullptr;
+    int waiting = -1;
+    int movedFrom = -1;
+};
+
+// The text of a Controls row: "Press a key" while it waits, "Key moved" when its key just
+// went to another row, else its key names ("None" without keys).
+std::string ControlsRowText(const ControlsView& view, KeyAction action);
+// The row's text element on the Controls screen ("txtKeysMoveLeft", ...).
+std::string ControlsRowElement(KeyAction action);
 
 // Everything one frame is drawn from. The pointers must be valid during Render; the
 // time is the game state's now.
@@ -62,6 +78,10 @@ struct SceneFrame {
     SceneMenus menus;
     bool noMainMenu = false;  // no main menu could be loaded: its screen shows kNoMainMenuNotice
     const ::CScores* scores = nullptr;  // the table to show, chosen by the application
+    ControlsView controls;
+    // The option "Colour marks": the cells of the colour games and of the menus' falling
+    // pieces carry their colour's mark.
+    bool colourMarks = false;
 };
 
 class SceneRenderer {
@@ -129,6 +149,10 @@ inline constexpr const char* kLevelUpBanner = "Level Up";
 inline constexpr const char* kGameOverBanner = "Game Over";
 // The one line the main menu screen shows when no main menu could be loaded at all.
 inline constexpr const char* kNoMainMenuNotice = "The main menu cannot be shown: press Escape to end the game";
+// The Controls screen's row texts besides key names.
+inline constexpr const char* kControlsWaiting = "Press a key";
+inline constexpr const char* kControlsMoved = "Key moved";
+inline constexpr const char* kControlsNoKeys = "None";
 // Shown under the table while a name is typed.
 inline constexpr const char* kNamePrompt = "Enter your name";
 // Under the high-score table when the last save of scores.ini failed.

@@ -23,6 +23,17 @@ void DrawShinyMesh(SceneContext& c, MeshFile* mesh) {
     c.device.SetRenderState(RenderState::SpecularEnable, 0);
 }
 
+// A cell of a colour at the world transform set: its mesh, shiny, and its colour's mark on
+// its faces when the marks are on, so the mark turns, moves and fades with it.
+void DrawCell(SceneContext& c, int colour, bool shiny = true) {
+    if (shiny)
+        DrawShinyMesh(c, c.cells.ForColour(colour));
+    else
+        DrawMeshOf(c, c.cells.ForColour(colour));
+    if (c.marks)
+        if (MeshFile* mark = c.cells.MarkFor(colour)) DrawMeshOf(c, mark);
+}
+
 // The optional scale and turns of a shape away from the glass, in their order.
 Matrix ShapePose(Matrix world, float ax, float ay, float az, float scale) {
     if (scale != 1.0f) world = world * Scaling(scale, scale, scale);
@@ -101,7 +112,7 @@ HRESULT_T DrawBoard(SceneContext& c) {
             world = world * Translation(pivot.x, pivot.y, 22);
             if (HRESULT_T hr = c.device.SetTransform(TransformType::World, world); hr < 0)
                 return hr;
-            DrawShinyMesh(c, c.cells.ForColour(cell.colour));
+            DrawCell(c, cell.colour);
         }
     }
     for (CellRecord& cell : g.glass.settledCells) {
@@ -111,7 +122,7 @@ HRESULT_T DrawBoard(SceneContext& c) {
         if (HRESULT_T hr = c.device.SetTransform(TransformType::World, Translation(p.x, p.y + lift, 22));
             hr < 0)
             return hr;
-        DrawShinyMesh(c, c.cells.ForColour(cell.colour));
+        DrawCell(c, cell.colour);
     }
     return kOk;
 }
@@ -119,7 +130,6 @@ HRESULT_T DrawBoard(SceneContext& c) {
 HRESULT_T DrawShape(SceneContext& c, int kind, int colour, float x, float y, float z, float ax,
                     float ay, float az, float scale) {
     if (kind < 1 || kind > 7 || colour < 0 || colour > 6) return kFail;
-    MeshFile* mesh = c.cells.ForColour(colour);
     for (int i = 0; i < UsedCells(c.game); ++i) {
         const ShapeOffset o = ShapeTable[kind][i];
         const Matrix world =
@@ -127,7 +137,7 @@ HRESULT_T DrawShape(SceneContext& c, int kind, int colour, float x, float y, flo
                       az, scale) *
             Translation(x, y, z);
         if (HRESULT_T hr = c.device.SetTransform(TransformType::World, world); hr < 0) return hr;
-        DrawShinyMesh(c, mesh);
+        DrawCell(c, colour);
     }
     return kOk;
 }
@@ -143,7 +153,7 @@ HRESULT_T DrawColumn(SceneContext& c, const int32_t colours[4], float x, float y
             Translation(x, y, z);
         if (HRESULT_T hr = c.device.SetTransform(TransformType::World, world); hr < 0) return hr;
         if (colours[i] < 0 || colours[i] > 6) return kFail;
-        DrawShinyMesh(c, c.cells.ForColour(colours[i]));
+        DrawCell(c, colours[i]);
     }
     return kOk;
 }
@@ -173,7 +183,7 @@ HRESULT_T DrawVanishing(SceneContext& c) {
         const float z = 22.0f - kFlyOutDepth * p;
         if (HRESULT_T hr = c.device.SetTransform(TransformType::World, Translation(x, y, z)); hr < 0)
             return hr;
-        DrawMeshOf(c, c.cells.ForColour(cell.colour));
+        DrawCell(c, cell.colour, false);
     }
     return kOk;
 }

@@ -26,6 +26,7 @@ struct SceneContext {
     const CellMeshes& cells;
     GameState& game;
     ScreenState screen;
+    bool marks = false;  // each cell carries its colour's mark (CellMeshes::MarkFor)
 };
 
 // One of the two pieces falling behind the menus; zero at program start.

@@ -22,6 +22,8 @@ inline constexpr const char* kMenuFiles[kMenuFileCount] = {
 inline constexpr const char* kHelpMenuFile = "menu-help.xml";
 // The question of the high-score screen's Clear ("procYes" / "procNo").
 inline constexpr const char* kConfirmMenuFile = "menu-confirm.xml";
+// The Controls screen, reached from the options' "procControls".
+inline constexpr const char* kControlsMenuFile = "menu-controls.xml";
 
 // The INI files beside them.
 inline constexpr const char* kConfigFile = "config.ini";
@@ -86,6 +88,14 @@ inline constexpr int kCellColours = 7;
 inline std::string CellMeshName(int blockType, int colour) {
     char name[64];
     std::snprintf(name, sizeof name, "cell_t%d_%d.x", blockType + 1, colour + 1);
+    return name;
+}
+
+// The colour mark of colour colour (0..6), drawn on each cell of that colour when the option
+// "Colour marks" is on: "mark_1.x" .. "mark_7.x".
+inline std::string MarkMeshName(int colour) {
+    char name[32];
+    std::snprintf(name, sizeof name, "mark_%d.x", colour + 1);
     return name;
 }
 

@@ -166,6 +166,9 @@ constexpr int Clear = 0, CloseScores = 1, Previous = 2, Next = 3;
 constexpr int Yes = 7, No = 8;  // the question before Clear
 constexpr int Resume = 0, End = 1;
 constexpr int Probe = 2, Pause = 9;
+constexpr int Controls = 6, ColourMarks = 8;  // on the options menu
+// The Controls screen: the six rows in action order, then Defaults and Back.
+constexpr int BindMoveLeft = 0, BindTurn = 2, BindPause = 5, Defaults = 6, CloseControls = 7;
 }  // namespace spot
 
 class ShellFixture : public lumoratest::ScratchFolderTest {
@@ -193,7 +196,16 @@ protected:
                      {spot::Music, "btnMusic", "procMusicMode", true},
                      {spot::DynamicBack, "btnDynamicBack", "procDynamicBack", true},
                      {spot::BlocksType, "btnBlocks", "procBlocksType", false},
-                     {spot::CloseOptions, "btnClose", "procClose", false}}));
+                     {spot::CloseOptions, "btnClose", "procClose", false},
+                     {spot::Controls, "btnControls", "procControls", false},
+                     {spot::ColourMarks, "btnColourMarks", "procColourMarks", true}}));
+        static const char* kBinds[6] = {"procBindMoveLeft", "procBindMoveRight", "procBindTurn",
+                                        "procBindSoftDrop", "procBindHardDrop",  "procBindPause"};
+        std::vector<TestButton> controls;
+        for (int i = 0; i < 6; ++i) controls.push_back({i, "btnBind", kBinds[i], false});
+        controls.push_back({spot::Defaults, "btnDefaults", "procDefaults", false});
+        controls.push_back({spot::CloseControls, "btnClose", "procClose", false});
+        Put("menu-controls.xml", MenuXml(controls));
         std::vector<TestButton> select;
         static const char* kStarts[6] = {"procStart1", "procStart2", "procStart3",
                                          "procStart4", "procStart5", "procStart6"};

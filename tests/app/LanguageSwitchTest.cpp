@@ -88,8 +88,8 @@ TEST_F(LanguageSwitchTest, EachClickShowsTheNextLanguageInTheNextFrame) {
 
     shell_->SetScreen(ScreenState::Options);
     ASSERT_GE(shell_->Render(), 0);
-    EXPECT_EQ(TextAt(0.16f), "Options");
-    EXPECT_EQ(TextAt(0.73f, 0.555f, 0.775f), "English");
+    EXPECT_EQ(TextAt(0.13f), "Options");
+    EXPECT_EQ(TextAt(0.69f, 0.555f, 0.775f), "English");
 
     for (size_t step = 1; step <= languages.size(); ++step) {
         const std::string& want = languages[step % languages.size()];
@@ -103,10 +103,10 @@ TEST_F(LanguageSwitchTest, EachClickShowsTheNextLanguageInTheNextFrame) {
 
         frame_.device.ClearLog();
         ASSERT_GE(shell_->Render(), 0);
-        EXPECT_EQ(TextAt(0.16f), Shown(want, "Options"));
-        EXPECT_EQ(TextAt(0.73f, 0.23f, 0.55f), Shown(want, "Language"));
-        EXPECT_EQ(TextAt(0.73f, 0.555f, 0.775f), Shown(want, want.c_str()));
-        EXPECT_EQ(TextAt(0.855f), Shown(want, "Back"));
+        EXPECT_EQ(TextAt(0.13f), Shown(want, "Options"));
+        EXPECT_EQ(TextAt(0.69f, 0.23f, 0.55f), Shown(want, "Language"));
+        EXPECT_EQ(TextAt(0.69f, 0.555f, 0.775f), Shown(want, want.c_str()));
+        EXPECT_EQ(TextAt(0.865f), Shown(want, "Back"));
     }
     EXPECT_EQ(GetLanguageName(), std::string("ENGLISH"));  // round and back
 }
@@ -118,7 +118,7 @@ TEST_F(LanguageSwitchTest, AStoredLanguageSetsItsCodePageAtStart) {
     shell_->SetScreen(ScreenState::Options);
     ASSERT_GE(shell_->Render(), 0);
     const std::string title = LanguageStringFrom("RUSSKIJ", "Options");
-    EXPECT_EQ(TextAt(0.16f), title);
+    EXPECT_EQ(TextAt(0.13f), title);
     EXPECT_EQ(title, "\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8");  // "Настройки" in Windows-1251
 }
 
@@ -127,7 +127,7 @@ TEST_F(LanguageSwitchTest, AnUnknownLanguageStartsTheCycleAgain) {
     Start();
     shell_->SetScreen(ScreenState::Options);
     ASSERT_GE(shell_->Render(), 0);
-    EXPECT_EQ(TextAt(0.16f), "Options");  // untranslated, with the default glyph table
+    EXPECT_EQ(TextAt(0.13f), "Options");  // untranslated, with the default glyph table
     ClickAction("procLanguage");
     EXPECT_EQ(Config("LANGUAGE", "Name"), "ENGLISH");
 }

@@ -75,7 +75,8 @@ TEST_F(MenuFallbackTest, EveryMenuLoadIsInTheSessionsLog) {
                                                "Loading XML menu:  'menu-pause.xml' ... OK",
                                                "Loading XML menu:  'menu-ingame.xml' ... OK",
                                                "Loading XML menu:  'menu-help.xml' ... OK",
-                                               "Loading XML menu:  'menu-confirm.xml' ... OK"}));
+                                               "Loading XML menu:  'menu-confirm.xml' ... OK",
+                                               "Loading XML menu:  'menu-controls.xml' ... OK"}));
     EXPECT_FALSE(shell_->NoMainMenu());
     EXPECT_EQ(Actions(mainMenu()),
               (std::vector<std::string>{"procNewGame", "procOptions", "procHighScores", "procExit", "procHelp"}));

@@ -376,6 +376,16 @@ TEST_F(Layout, EveryStringOfEveryScreenFitsItsItemInEveryLanguage) {
                                    {ScreenState::SelectGame, 1, {2}}, {ScreenState::Playing, 1, {5}},
                                    {ScreenState::Paused, 1, {5, 4}},  {ScreenState::GameOver, 1, {5}}};
     for (int g = 0; g < 6; ++g) screens.push_back({ScreenState::HighScores, g, {3}});
+    // The Controls screen with the game's keys (0), with a row waiting and a key just moved
+    // (1), and with every row's longest text: the widest key names, "None" (2).
+    CMenu controls;
+    ASSERT_TRUE(controls.Load(lumora::kControlsMenuFile));
+    for (int v = 0; v < 3; ++v) screens.push_back({ScreenState::Controls, v, {}});
+    const KeyBindings defaults = KeyBindings::Defaults();
+    KeyBindings wide = KeyBindings::Defaults();
+    wide.Set(KeyAction::MoveLeft, {VK_NEXT, VK_BACK, VK_PRIOR});
+    wide.Set(KeyAction::MoveRight, {});
+    wide.Set(KeyAction::SoftDrop, {VK_DELETE, VK_INSERT, VK_NUMPAD0 + 8});
 
     for (const bool peak : {false, true})
         for (const std::string& language : languages_) {
@@ -404,6 +414,22 @@ TEST_F(Layout, EveryStringOfEveryScreenFitsItsItemInEveryLanguage) {
             if (screen.state == ScreenState::HighScores)
                 items.push_back(AtText(highScores, "txtGameType", highScores.GetTextSize("txtGameType"),
                                        GameTitle(screen.gameIndex).c_str()));
+            ControlsView view;
+            if (screen.state == ScreenState::Controls) {
+                MenuItems(controls, lumora::kControlsMenuFile, items);
+                view.keys = screen.gameIndex == 2 ? &wide : &defaults;
+                if (screen.gameIndex == 1) {
+                    view.waiting = static_cast<int>(KeyAction::Turn);
+                    view.movedFrom = static_cast<int>(KeyAction::Pause);
+                }
+                for (int a = 0; a < kKeyActionCount; ++a) {
+                    const KeyAction action = static_cast<KeyAction>(a);
+                    const std::string element = ControlsRowElement(action);
+                    ASSERT_TRUE(controls.HasText(element.c_str())) << element;
+                    items.push_back(AtText(controls, element.c_str(), controls.GetTextSize(element.c_str()),
+                                           ControlsRowText(view, action).c_str()));
+                }
+            }
 
             SceneFrame frame;
             frame.device = &device_;
@@ -411,8 +437,9 @@ TEST_F(Layout, EveryStringOfEveryScreenFitsItsItemInEveryLanguage) {
             frame.platform = &platform_;
             frame.game = &game;
             frame.screen = screen.state;
-            frame.menus = SceneMenus{&main, &options, &select, &highScores, &pause, &inGame};
+            frame.menus = SceneMenus{&main, &options, &select, &highScores, &pause, &inGame, nullptr, &controls};
             frame.scores = &scores;
+            frame.controls = view;
             device_.ClearLog();
             ASSERT_EQ(scene.Render(frame), kOk) << where;
             Check(where, items);

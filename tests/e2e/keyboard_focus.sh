@@ -16,28 +16,7 @@ e2e_game_folder "$DIR" "$BUILT"
 e2e_config "$DIR" '[LANGUAGE]\nName=ENGLISH\n\n[OPTIONS]\nbtnSound=0\nbtnMusic=0\nbtnDynamicBack=0\nbtnFullScreen=0\nbtnBlocksType=2\n'
 cd "$DIR"
 
-# The lit button of a menu on a picture of the window: the one drawn with the lit look,
-# whose box is clearly brighter than every other button's.
-lit_button() {  # picture menu-file
-  convert "$1" -depth 8 rgb:- | python3 -c '
-import sys, xml.etree.ElementTree as ET
-w = int(sys.argv[2])
-px = sys.stdin.buffer.read()
-means = []
-for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
-    f = lambda k: float(b.get(k, "0"))
-    cx, cy, bw, bh = f("xc") * 800, f("yc") * 600, f("width") * 800, f("height") * 600
-    total = n = 0
-    for y in range(int(cy - bh / 3), int(cy + bh / 3)):
-        for x in range(int(cx - bw / 3), int(cx + bw / 3), 2):
-            i = (y * w + x) * 3
-            total += px[i] + px[i + 1] + px[i + 2]
-            n += 1
-    means.append((total / max(n, 1), b.get("name")))
-means.sort(reverse=True)
-print(means[0][1] if means[0][0] > means[1][0] * 1.15 else "-")
-' "$2" "$(identify -format %w "$1")"
-}
+lit_button() { e2e_lit_button "$@"; }
 lit_is() {  # menu-file name
   e2e_shot "$E2E/lit.png"
   [ "$(lit_button "$E2E/lit.png" "$1")" = "$2" ]

@@ -303,6 +303,47 @@ print(count)
 EOF
 }
 
+# The lit button of a menu on a picture of the window: the one drawn with the lit look,
+# whose box is clearly brighter than every other button's.
+e2e_lit_button() {  # picture menu-file: the lit button's name, "-" for none
+  convert "$1" -depth 8 rgb:- | python3 -c '
+import sys, xml.etree.ElementTree as ET
+w = int(sys.argv[2])
+px = sys.stdin.buffer.read()
+means = []
+for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
+    f = lambda k: float(b.get(k, "0"))
+    cx, cy, bw, bh = f("xc") * 800, f("yc") * 600, f("width") * 800, f("height") * 600
+    total = n = 0
+    for y in range(int(cy - bh / 3), int(cy + bh / 3)):
+        for x in range(int(cx - bw / 3), int(cx + bw / 3), 2):
+            i = (y * w + x) * 3
+            total += px[i] + px[i + 1] + px[i + 2]
+            n += 1
+    means.append((total / max(n, 1), b.get("name")))
+means.sort(reverse=True)
+print(means[0][1] if means[0][0] > means[1][0] * 1.15 else "-")
+' "$2" "$(identify -format %w "$1")"
+}
+# Keys (Down unless given) pressed one at a time until the button is lit on the menu; each
+# press is waited for on the picture (the light moves) before the next.
+e2e_key_to_lit() {  # menu-file name [key]
+  local key=${3:-Down} lit now _ i
+  for i in $(seq 24); do
+    e2e_shot "$E2E/lit.png"
+    lit=$(e2e_lit_button "$E2E/lit.png" "$1")
+    [ "$lit" = "$2" ] && return 0
+    xdotool key "$key"
+    for _ in $(seq 30); do
+      e2e_shot "$E2E/lit.png"
+      now=$(e2e_lit_button "$E2E/lit.png" "$1")
+      [ "$now" != "$lit" ] && break
+      sleep 0.1
+    done
+  done
+  fail "$key did not light $2 on $(basename "$1") (lit: $lit)"
+}
+
 # Waiting on what the game shows or writes rather than on the clock. Each wait polls and gives
 # up after E2E_WAIT seconds (60 unless set) with a message naming what did not happen, so a busy
 # machine only makes a script slower, never wrong. The game's process is GAME_PID (when set):

@@ -107,6 +107,7 @@ inline void LoadSceneMeshes(MeshRegistry& meshes) {
     for (const char* name : {kGlassMesh, kBonusMeshes[0], kBonusMeshes[1]}) meshes.LoadMesh(kGraphicsFolder, name);
     for (int t = 0; t < kBlockTypes; ++t)
         for (int c = 0; c < 7; ++c) meshes.LoadMesh("Graphics\\", CellMeshName(t, c).c_str());
+    for (int c = 0; c < 7; ++c) meshes.LoadMesh("Graphics\\", MarkMeshName(c).c_str());
 }
 
 // One thing drawn: a mesh, a textured quad or sprite, or a text (a run of glyphs).

@@ -484,3 +484,61 @@ TEST(Render, MainMenuScreenShowsTheWayOutOnlyWithoutAMainMenu) {
 }
 
 }  // namespace
+
+// "Colour marks": every cell of a colour game, its next piece and the menus' falling pieces
+// carry their colour's mark, drawn right after the cell where the cell is; the classic game
+// and the option off draw none.
+TEST(Render, ColourMarksFollowTheirCellsInTheColourGamesAndTheMenus) {
+    struct Case {
+        const char* what;
+        ScreenState screen;
+        GameKind kind;
+        bool option;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"colour game", ScreenState::Playing, GameKind::ColorBlocks, true, true},
+        {"rotated colour game, paused", ScreenState::Paused, GameKind::RotatedColorBlocks, true, true},
+        {"option off", ScreenState::Playing, GameKind::ColorBlocks, false, false},
+        {"classic game", ScreenState::Playing, GameKind::Classic, true, false},
+        {"menu decorations", ScreenState::MainMenu, GameKind::Classic, true, true},
+    };
+    for (const Case& k : cases) {
+        SceneRig rig;
+        rig.game.kind = k.kind;
+        rig.game.gameIndex = static_cast<int>(k.kind) * 2;
+        CellRecord settled;
+        settled.x = 2, settled.y = 20, settled.colour = 4;
+        rig.game.glass.settledCells.Append(settled);
+        const int32_t next[4] = {1, 5, 6, -1};
+        std::copy(next, next + 4, rig.game.nextColours);
+        rig.game.nextKind = 3;
+        rig.game.nextColour = 2;
+        rig.game.piece.cellCount = 3;
+        for (MenuDecoration& d : rig.scene.Decorations()) d = {3, 2, 0, 100, 0};
+        SceneFrame frame = rig.Frame(k.screen);
+        frame.colourMarks = k.option;
+        ASSERT_EQ(rig.scene.Render(frame), kOk) << k.what;
+        const std::vector<Drawn> draws = rig.MeshDraws();
+        int cells = 0, marks = 0;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            const std::string& w = draws[i].what;
+            if (w.rfind("mesh:mark_", 0) == 0) {
+                ++marks;
+                // The mark of the cell drawn just before it, at the same place.
+                ASSERT_GT(i, 0u) << k.what;
+                const std::string cell = draws[i - 1].what;
+                ASSERT_EQ(cell.rfind("mesh:cell_t3_", 0), 0u) << k.what << ": " << cell;
+                EXPECT_EQ(cell.substr(13), w.substr(10)) << k.what << ": the mark of another colour";
+                const Vec3 a = PlaceOf(draws[i - 1]), b = PlaceOf(draws[i]);
+                EXPECT_NEAR(a.x, b.x, 1e-4f) << k.what;
+                EXPECT_NEAR(a.y, b.y, 1e-4f) << k.what;
+                EXPECT_NEAR(a.z, b.z, 1e-4f) << k.what;
+            } else if (w.rfind("mesh:cell_", 0) == 0) {
+                ++cells;
+            }
+        }
+        EXPECT_GT(cells, 0) << k.what;
+        EXPECT_EQ(marks, k.marked ? cells : 0) << k.what;
+    }
+}

@@ -564,6 +564,77 @@ MeshData CrystalBonus() {
 
 }  // namespace
 
+// ---- Colour marks -----------------------------------------------------------------------
+
+// A flat shape on both faces of a cell, a little in front of every look's face (the looks
+// reach z = +-0.5), so it turns and moves with the cell. The back copy is mirrored in y: the
+// game shows the entering and the next piece turned half about x, and then the back copy
+// shows the same shape the right way up.
+constexpr float kMarkDepth = 0.54f;
+
+struct Flat {
+    std::vector<std::vector<std::array<float, 2>>> polygons;  // convex, corners in any order
+};
+
+std::vector<std::array<float, 2>> Circle(float r, int n = 24) {
+    std::vector<std::array<float, 2>> p;
+    for (int i = 0; i < n; ++i) p.push_back({r * std::cos(2 * kPi * i / n), r * std::sin(2 * kPi * i / n)});
+    return p;
+}
+
+// A band between two similar closed outlines (inner and outer corners in the same order),
+// as convex quads.
+void Band(Flat& f, const std::vector<std::array<float, 2>>& inner, const std::vector<std::array<float, 2>>& outer) {
+    const size_t n = inner.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        f.polygons.push_back({inner[i], inner[j], outer[j], outer[i]});
+    }
+}
+
+// A bar from (x0, y0) to (x1, y1), w wide.
+std::vector<std::array<float, 2>> Bar(float x0, float y0, float x1, float y1, float w) {
+    float dx = x1 - x0, dy = y1 - y0;
+    const float l = std::sqrt(dx * dx + dy * dy);
+    const float nx = -dy / l * w / 2, ny = dx / l * w / 2;
+    return {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
+}
+
+// The mark of each colour, in the colours' order: dot, bar, diagonal cross, ring, triangle,
+// square, diamond outline.
+Flat MarkShape(int colour) {
+    Flat f;
+    switch (colour) {
+        case 0: f.polygons.push_back(Circle(0.13f)); break;
+        case 1: f.polygons.push_back(Bar(-0.32f, 0, 0.32f, 0, 0.16f)); break;
+        case 2:
+            f.polygons.push_back(Bar(-0.25f, -0.25f, 0.25f, 0.25f, 0.14f));
+            f.polygons.push_back(Bar(-0.25f, 0.25f, 0.25f, -0.25f, 0.14f));
+            break;
+        case 3: Band(f, Circle(0.18f), Circle(0.29f)); break;
+        case 4: f.polygons.push_back({{-0.3f, -0.24f}, {0.3f, -0.24f}, {0, 0.28f}}); break;
+        case 5: f.polygons.push_back({{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}}); break;
+        default:
+            Band(f, {{0.2f, 0}, {0, 0.2f}, {-0.2f, 0}, {0, -0.2f}}, {{0.33f, 0}, {0, 0.33f}, {-0.33f, 0}, {0, -0.33f}});
+            break;
+    }
+    return f;
+}
+
+MeshData MarkMesh(int colour) {
+    MeshData m;
+    m.name = "Mark";
+    // Near black and unlit by its own light: it reads on every colour, lit or dim.
+    m.materials = {{{0.02f, 0.02f, 0.02f, 1}, 10, {0, 0, 0, 1}, {0, 0, 0, 1}, ""}};
+    for (const auto& polygon : MarkShape(colour).polygons)
+        for (float side : {-1.0f, 1.0f}) {
+            std::vector<V3> pts;
+            for (const auto& q : polygon) pts.push_back({q[0], side < 0 ? q[1] : -q[1], side * kMarkDepth});
+            ConvexFace(m, pts, {0, 0, side}, 1.0f);
+        }
+    return m;
+}
+
 bool GenerateMeshes(const GameFolder& out) {
     const std::string& g = out.graphics;
     bool ok = BevelTexture().SaveBmp(g + "cell_bevel.bmp") && GemTexture().SaveBmp(g + "cell_gem.bmp") &&
@@ -599,6 +670,7 @@ bool GenerateMeshes(const GameFolder& out) {
             ok = ok && SaveX(g + lumora::CellMeshName(t, c), {m});
         }
     }
+    for (int c = 0; c < 7; ++c) ok = ok && SaveX(g + lumora::MarkMeshName(c), {MarkMesh(c)});
     ok = ok && SaveX(g + lumora::kGlassMesh, Glass());
     ok = ok && SaveX(g + lumora::kBonusMeshes[0], {StarBonus()});
     ok = ok && SaveX(g + lumora::kBonusMeshes[1], {CrystalBonus()});
