@@ -8,6 +8,9 @@
 //       SSIM, differing pixels and the largest channel difference of each pair of pictures of
 //       the same name; with a third folder, a PNG of the pair side by side (before on the
 //       left) for each pair that differs
+//   screens_shots zoom BEFORE.ppm AFTER.ppm OUT.png X Y WIDTH HEIGHT SCALE
+//       the same part of two pictures, each enlarged SCALE times pixel for pixel, side by side:
+//       a closer look at a changed asset as the game shows it
 #include <zlib.h>
 
 #include <algorithm>
@@ -177,6 +180,25 @@ int Compare(const std::string& before, const std::string& after, const std::stri
     return status;
 }
 
+int Zoom(const std::string& before, const std::string& after, const std::string& out, int x0, int y0, int w, int h,
+         int scale) {
+    Picture a, b;
+    if (!LoadPpm(before, a) || !LoadPpm(after, b) || scale < 1 || w < 1 || h < 1) return 1;
+    const int gap = 4 * scale;
+    Picture both;
+    both.width = 2 * w * scale + gap;
+    both.height = h * scale;
+    both.argb.assign(size_t(both.width) * both.height, 0xFFFFFFFFu);
+    for (int y = 0; y < both.height; ++y)
+        for (int x = 0; x < w * scale; ++x) {
+            const int sx = std::clamp(x0 + x / scale, 0, a.width - 1), sy = std::clamp(y0 + y / scale, 0, a.height - 1);
+            both.argb[size_t(y) * both.width + x] = a.argb[size_t(sy) * a.width + sx];
+            if (sx < b.width && sy < b.height)
+                both.argb[size_t(y) * both.width + w * scale + gap + x] = b.argb[size_t(sy) * b.width + sx];
+        }
+    return SavePng(out, both) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,8 +206,12 @@ int main(int argc, char** argv) {
     if (mode == "shoot" && (argc == 4 || argc == 6))
         return Shoot(argv[2], argv[3], argc == 6 ? std::atoi(argv[4]) : 800, argc == 6 ? std::atoi(argv[5]) : 600);
     if (mode == "compare" && (argc == 4 || argc == 5)) return Compare(argv[2], argv[3], argc == 5 ? argv[4] : "");
+    if (mode == "zoom" && argc == 10)
+        return Zoom(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]),
+                    std::atoi(argv[8]), std::atoi(argv[9]));
     std::fprintf(stderr,
                  "usage: screens_shots shoot GAME_DIR OUT_DIR [WIDTH HEIGHT]\n"
-                 "       screens_shots compare BEFORE_DIR AFTER_DIR [SIDE_BY_SIDE_DIR]\n");
+                 "       screens_shots compare BEFORE_DIR AFTER_DIR [SIDE_BY_SIDE_DIR]\n"
+                 "       screens_shots zoom BEFORE.ppm AFTER.ppm OUT.png X Y WIDTH HEIGHT SCALE\n");
     return 2;
 }
