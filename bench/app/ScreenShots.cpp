@@ -113,7 +113,8 @@ bool SavePng(const std::string& path, const Picture& p) {
 int Shoot(const std::string& game, const std::string& out, int width, int height) {
     GlScreens screens;
     std::string error;
-    if (!screens.Open(game, error, width, height)) {
+    // The scratch folder links to the game's files, so by absolute paths.
+    if (!screens.Open(fs::absolute(game).string(), error, width, height)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
