@@ -3,10 +3,11 @@
 // for the game too. Also where the fragments go: per screen, the fragments drawn per pixel
 // of the picture, split by kind of draw (printed once per screen before its timing).
 //
-//   DISPLAY=:N build/bench/app/screens_bench [--benchmark_filter=...]
+//   DISPLAY=:N [LUMORA_BENCH_GAME=folder] build/bench/app/screens_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "GlScreens.h"
@@ -70,7 +71,8 @@ void BM_Screen(benchmark::State& state, ScreenCase c) {
 int main(int argc, char** argv) {
     GlScreens screens;
     std::string error;
-    if (screens.Open(LUMORA_BENCH_GAME_DIR, error)) g_screens = &screens;
+    const char* game = std::getenv("LUMORA_BENCH_GAME");  // another built game folder to time
+    if (screens.Open(game ? game : LUMORA_BENCH_GAME_DIR, error)) g_screens = &screens;
     else std::fprintf(stderr, "%s\n", error.c_str());
     for (const ScreenCase& c : AllScreens())
         benchmark::RegisterBenchmark(c.name.c_str(), BM_Screen, c)

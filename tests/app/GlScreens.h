@@ -63,9 +63,10 @@ inline std::vector<ScreenCase> AllScreens() {
 // A scratch game folder of links to the built one (config.ini copied, no scores, no log).
 class GlScreens {
 public:
-    bool Open(const std::string& builtGame, std::string& error) {
+    bool Open(const std::string& builtGame, std::string& error, int width = GlWindow::kWidth,
+              int height = GlWindow::kHeight) {
         namespace fs = std::filesystem;
-        if (!window_.Open()) {
+        if (!window_.Open(width, height)) {
             error = window_.Error();
             return false;
         }

@@ -21,8 +21,10 @@ public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
 
-    // False (with the reason in Error()) when no GL 3.3 core context can be had here.
-    bool Open() {
+    // False (with the reason in Error()) when no GL 3.3 core context can be had here. The
+    // picture fills the window; benchmarks also open it at full-screen picture sizes.
+    bool Open(int width = kWidth, int height = kHeight) {
+        height_ = height;
         if (!std::getenv("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("SDL_Init");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -31,7 +33,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         window_ = SDL_CreateWindow("render check", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   kWidth, kHeight, SDL_WINDOW_OPENGL);
+                                   width, height, SDL_WINDOW_OPENGL);
         if (!window_) return Fail("SDL_CreateWindow");
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) return Fail("SDL_GL_CreateContext");
@@ -39,7 +41,7 @@ public:
         SDL_GL_SetSwapInterval(0);
         device_ = std::make_unique<GlRenderDevice>();
         if (!device_->Initialize()) return Fail("GlRenderDevice::Initialize");
-        device_->SetPicture(0, 0, kWidth, kHeight, kWidth, kHeight);
+        device_->SetPicture(0, 0, width, height, width, height);
         return true;
     }
     ~GlWindow() {
@@ -59,7 +61,7 @@ public:
         glFinish();
         unsigned char p[4] = {};
         glReadBuffer(GL_BACK);
-        glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        glReadPixels(x, height_ - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         for (int i = 0; i < 3; ++i) rgb[i] = p[i];
     }
 
@@ -68,6 +70,7 @@ private:
         error_ = std::string(what) + ": " + SDL_GetError();
         return false;
     }
+    int height_ = kHeight;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<GlRenderDevice> device_;

@@ -156,25 +156,27 @@ void ChamferBox(MeshData& m, V3 c, V3 h, float b, float uvScale) {
             }
 }
 
-// A smooth closed surface from the six faces of a cube, each an n x n grid: surface(d)
-// gives the point and normal for a direction d on the unit cube.
+// A smooth closed surface from the six faces of a cube, each a grid over the same steps:
+// surface(d) gives the point and normal for a direction d on the unit cube. The steps run
+// from -1 to 1 across a face (the tangent of the angle from its centre, so equal steps of
+// angle spread the rows evenly over a round surface); a face's texture coordinates follow
+// the angle, so a coarser or uneven grid keeps the picture where it was.
 template <typename Surface>
-void CubeSphere(MeshData& m, int n, Surface surface) {
+void CubeSphere(MeshData& m, const std::vector<float>& steps, Surface surface) {
+    const int n = static_cast<int>(steps.size()) - 1;
+    auto uv = [](float step) { return 0.5f + 2.0f / kPi * std::atan(step); };
     for (int axis = 0; axis < 3; ++axis)
         for (int sg = -1; sg <= 1; sg += 2) {
             int base = static_cast<int>(m.vertices.size());
             for (int j = 0; j <= n; ++j)
                 for (int i = 0; i <= n; ++i) {
-                    float a = -1 + 2.0f * i / n, b = -1 + 2.0f * j / n;
-                    // Spread the grid so the rounded rims get their share of rows.
-                    a = std::tan(a * kPi / 4);
-                    b = std::tan(b * kPi / 4);
+                    const float a = steps[i], b = steps[j];
                     V3 d = axis == 0 ? V3{static_cast<float>(sg), b, a}
                                      : axis == 1 ? V3{a, static_cast<float>(sg), b} : V3{a, b, static_cast<float>(sg)};
                     Vertex v;
                     surface(Normalize(d), v.p, v.n);
-                    v.u = static_cast<float>(i) / n;
-                    v.v = static_cast<float>(j) / n;
+                    v.u = uv(a);
+                    v.v = uv(b);
                     m.Add(v);
                 }
             for (int j = 0; j < n; ++j)
@@ -185,6 +187,13 @@ void CubeSphere(MeshData& m, int n, Surface surface) {
                     m.Tri(k, k + n + 2, k + n + 1, out);
                 }
         }
+}
+
+// n equal steps of angle across a face.
+std::vector<float> EvenSteps(int n) {
+    std::vector<float> steps;
+    for (int i = 0; i <= n; ++i) steps.push_back(std::tan((-1 + 2.0f * i / n) * kPi / 4));
+    return steps;
 }
 
 // ---- .x text writer ---------------------------------------------------------------------
@@ -306,11 +315,17 @@ MeshData GemCell() {
     return m;
 }
 
+// The jelly block's steps: six across a face where ten used to be (432 triangles, not 1,200),
+// one at the middle so the outline seen from the front stays round, and those at 36 degrees
+// from the middle kept from the even grid: the highlight runs along the rim there, and the
+// vertex lighting only shows it at a vertex.
+std::vector<float> JellySteps() { return {-1, -0.72654f, -0.4f, 0, 0.4f, 0.72654f, 1}; }
+
 // A soft rounded block: the superellipsoid |x|^5 + |y|^5 + |z|^5 = 0.5^5.
 MeshData JellyCell() {
     MeshData m;
     const float e = 5.0f;
-    CubeSphere(m, 10, [&](V3 d, V3& p, V3& n) {
+    CubeSphere(m, JellySteps(), [&](V3 d, V3& p, V3& n) {
         float s = std::pow(std::pow(std::fabs(d.x), e) + std::pow(std::fabs(d.y), e) + std::pow(std::fabs(d.z), e), 1 / e);
         p = d * (0.5f / s);
         auto g = [&](float c) { return (c < 0 ? -1.0f : 1.0f) * std::pow(std::fabs(c), e - 1); };
@@ -321,7 +336,7 @@ MeshData JellyCell() {
 
 MeshData OrbCell() {
     MeshData m;
-    CubeSphere(m, 9, [](V3 d, V3& p, V3& n) {
+    CubeSphere(m, EvenSteps(9), [](V3 d, V3& p, V3& n) {
         p = d * 0.5f;
         n = d;
     });
