@@ -87,20 +87,18 @@ e2e_click_to "$DIR/menu-main.xml" procNewGame "$DIR/menu-selectgame.xml"
 e2e_shot "$ROOT/select.png"
 e2e_click "$DIR/menu-selectgame.xml" procStart1
 e2e_wait_change "$ROOT/select.png" "$ROOT/play.png" "" 10000
-piece_in_glass() { e2e_shot "$ROOT/glass.png"; [ "$(e2e_cell_pixels "$ROOT/glass.png" 248 31 553 561)" -gt 1000 ]; }
-e2e_wait "a piece in the glass" piece_in_glass
-# The bottom rows of the glass, empty; the background stands still, so they change only when
-# a piece lands there. Space drops the piece (pressed again while a piece is still sliding
-# in, which takes no drop).
-BOTTOM=306x50+248+511
-e2e_shot "$ROOT/bottom-empty.png" "$BOTTOM"
+# Hard drops until the score shown (left panel, client 30..195 x 280..315) is no longer the
+# 0 of the start, once the panel has come to rest: a piece has locked and scored. (Spaces
+# pressed while a piece still slides in take no drop.)
+SCORE=165x35+30+280
 xdotool mousemove --window "$WID" 400 20
-drop_and_look() {
+e2e_wait_steady "$ROOT/score0.png" "$SCORE" 0
+scored() {
   xdotool key space
-  e2e_shot "$ROOT/bottom.png" "$BOTTOM"
-  [ "$(e2e_changed_pixels "$ROOT/bottom-empty.png" "$ROOT/bottom.png")" -gt 300 ]
+  e2e_shot "$ROOT/scoring.png" "$SCORE"
+  [ "$(e2e_changed_pixels "$ROOT/score0.png" "$ROOT/scoring.png")" -gt 30 ]
 }
-e2e_wait "a dropped piece at the bottom of the glass" drop_and_look
+e2e_wait "a score above 0" scored
 xdotool key Escape
 e2e_wait_menu "$DIR/menu-pause.xml"
 e2e_click "$DIR/menu-pause.xml" procEnd
