@@ -42,7 +42,7 @@ public:
     void SetTable(unsigned table) override { shell_.scores_.SetTable(table); }
     bool AddScore(uint32_t score) override { return shell_.scores_.AddScore(score); }
     bool IsMusicPlaying() const override { return shell_.sound_.IsMusicPlaying(); }
-    void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn, shell_.game_.random); }
+    void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn, shell_.playlistRandom_); }
     bool IsKeyDown(uint32_t virtualKey) const override {
         return shell_.frame_.Platform().IsKeyDown(virtualKey);
     }
@@ -62,6 +62,7 @@ GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, A
       sound_(sound),
       shippedMainMenu_(ShippedMainMenu()),
       services_(std::make_unique<RulesServices>(*this)),
+      recorder_(*services_),
       scene_(std::make_unique<SceneRenderer>(std::move(meshLoader))) {}
 
 GameShell::~GameShell() = default;
@@ -107,6 +108,7 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     // session's.
     LoadMenus();
     game_.random.Seed(frame_.Platform().TimeMs() * 10u);
+    playlistRandom_.Seed(frame_.Platform().TimeMs() * 10u + 1u);
 
     game_.gameIndex = 1;
     game_.backgroundIndex = game_.random.Int(0, 2);
@@ -117,6 +119,7 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     frame_.SetTypingCodePage(LanguageCodePage());
 
     if (!scores_.LoadScores()) scores_.SaveScores();
+    replays_.Refresh(scores_);
 
     options_.musicOn = menus_.options.IsChecked("btnMusic");
     options_.soundOn = menus_.options.IsChecked("btnSound");
@@ -270,7 +273,9 @@ HRESULT_T GameShell::FinalCleanup() {
 
 HRESULT_T GameShell::FrameMove(float time) {
     const ScreenState before = screen_;
-    UpdateGame(game_, *services_, time);
+    const bool recording = recorder_.Recording();
+    recorder_.Frame(game_, time);
+    if (recording && !recorder_.Recording() && screen_ == ScreenState::HighScores) HoldReplayOfEnteredScore();
     // The end of a game brings the high-score or main menu under the pointer.
     if (screen_ != before) ShowMenuAnew(false);
     return kOk;
@@ -392,14 +397,13 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     // 3. Focus lost: the music stops and a running game pauses.
     if (msg.message == WM_KILLFOCUS || (msg.message == WM_ACTIVATEAPP && msg.wParam == 0)) {
         sound_.StopMusic();
-        if (screen_ == ScreenState::Playing) PauseGame(game_, *services_);
+        if (screen_ == ScreenState::Playing) recorder_.Pause(game_);
     }
 
     // A pad pulled out during play pauses the game, as a lost focus does.
     if (msg.message == WM_DEVICECHANGE && msg.wParam == DBT_DEVICEREMOVECOMPLETE &&
         screen_ == ScreenState::Playing) {
-        screen_ = ScreenState::Paused;
-        game_.pauseTime = game_.now;
+        recorder_.Pause(game_);
     }
 
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
@@ -420,8 +424,9 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
         if (screen_ == ScreenState::Paused) finished = PausedStep(msg, x, y);
         if (!finished && screen_ == ScreenState::Playing) finished = PlayingStep(msg, x, y);
         // 11. The player's keys and mouse, each rule with its own condition.
-        if (!finished && !keyTaken_) HandlePlayerControls(game_, *services_, msg, x);
+        if (!finished && !keyTaken_) recorder_.Controls(game_, msg, x);
     }
+    ShelveHeldReplay();
     if (screen_ != before) ShowMenuAnew(msg.message == WM_KEYDOWN);
 
     // 12. The frame's own handling.
@@ -520,7 +525,7 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
     for (int i = 0; i < 6; ++i) {
         if (Is(action, kStarts[i])) {
             game_.gameIndex = i;
-            StartGame(game_, *services_);
+            recorder_.Start(game_, options_.blocksType);
             return;
         }
     }
@@ -551,6 +556,8 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
     if (Is(action, "procClear")) {
         scores_.EndNameEntry();
         scores_.ClearAll();
+        held_.active = false;
+        replays_.RemoveAll();
     } else if (Is(action, "procClose")) {
         scores_.EndNameEntry();
         screen_ = ScreenState::MainMenu;
@@ -585,13 +592,15 @@ bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
         action = AskByKey(menus_.pause, msg, pauseKey, "procResume");
     }
     if (Is(action, "procResume")) {
-        ResumeGame(game_, *services_);
+        recorder_.Resume(game_);
         return true;
     }
     if (Is(action, "procEnd")) {
+        recorder_.End(game_);
         scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
         const bool taken = scores_.AddScore(static_cast<uint32_t>(game_.score));
         screen_ = taken ? ScreenState::HighScores : ScreenState::MainMenu;
+        if (taken) HoldReplayOfEnteredScore();
         return true;
     }
     return false;
@@ -600,10 +609,33 @@ bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
 bool GameShell::PlayingStep(const WinMessage& msg, int x, int y) {
     const char* action = Ask(menus_.inGame, msg, x, y);
     if (Is(action, "procPause")) {
-        PauseGame(game_, *services_);
+        recorder_.Pause(game_);
         return true;
     }
     return false;
+}
+
+// ---- Replays -------------------------------------------------------------------------
+
+void GameShell::HoldReplayOfEnteredScore() {
+    held_.active = true;
+    held_.table = scores_.GetCurrentTable();
+    held_.row = scores_.GetNewRow();
+    held_.score = scores_.GetEntry(held_.table, held_.row).score;
+    held_.record = recorder_.Record();
+    // A game too long to keep has no frames: the row is then kept without a replay.
+    if (held_.record.frames.empty()) held_.record = ReplayRecord{};
+    ShelveHeldReplay();
+}
+
+void GameShell::ShelveHeldReplay() {
+    if (!held_.active || scores_.IsNameEntryActive()) return;
+    held_.active = false;
+    // Kept when the row still holds the entered score; a name entry given up put the table
+    // back as it was, with a lower score on that row (an equal one would stand above).
+    if (held_.row >= ReplayShelf::kRows || scores_.GetEntry(held_.table, held_.row).score != held_.score) return;
+    replays_.Insert(held_.table, held_.row, held_.record.frames.empty() ? nullptr : &held_.record);
+    held_.record = ReplayRecord{};
 }
 
 }  // namespace lumora

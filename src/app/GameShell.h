@@ -10,8 +10,10 @@
 
 #include "app/AppFrame.h"
 #include "app/AppSound.h"
+#include "app/ReplayShelf.h"
 #include "game/GameServices.h"
 #include "game/GameState.h"
+#include "game/Replay.h"
 #include "system/GameFiles.h"  // the files the start-up names
 #include "system/WinMessage.h"
 #include "render/MeshRegistry.h"
@@ -100,6 +102,10 @@ public:
     // The sound systems were started (the first InitDeviceObjects has run).
     bool SoundStarted() const { return soundStarted_; }
     SceneRenderer& Scene() { return *scene_; }
+    // The replays of the tables' rows.
+    ReplayShelf& Replays() { return replays_; }
+    // The game under way is being recorded.
+    bool RecordingGame() const { return recorder_.Recording(); }
 
 private:
     class RulesServices;
@@ -133,6 +139,10 @@ private:
     static float ConfiguredEffectsVolume();
     static float ConfiguredMusicVolume();
     void NextBlocksType();
+    // A score entered a table at the end of the recorded game: its replay waits for the row
+    // to be kept (the name entered) and is then shelved.
+    void HoldReplayOfEnteredScore();
+    void ShelveHeldReplay();
     void NextLanguage();
 
     AppMenus menus_;
@@ -151,6 +161,19 @@ private:
     bool keyTaken_ = false;      // the message's key was taken by a menu
 
     std::unique_ptr<RulesServices> services_;
+    // Every game is played through the recorder.
+    ReplayRecorder recorder_;
+    ReplayShelf replays_;
+    struct HeldReplay {
+        bool active = false;
+        int table = 0;
+        int row = 0;
+        uint32_t score = 0;
+        ReplayRecord record;
+    } held_;
+    // The tune playlist draws from its own generator, so a tune's end never shifts the
+    // draws of the game being recorded.
+    RandomSource playlistRandom_;
     std::unique_ptr<SceneRenderer> scene_;
 };
 

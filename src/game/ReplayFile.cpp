@@ -425,7 +425,7 @@ const char* ReplayErrorText(ReplayError error) {
     switch (error) {
         case ReplayError::None: return "read";
         case ReplayError::NotAReplay: return "not a replay file";
-        case ReplayError::Version: return "a replay format version this game cannot read";
+        case ReplayError::Version: return "of a replay format version this game cannot read";
         case ReplayError::Truncated: return "cut short";
         case ReplayError::CheckSum: return "damaged (its check sum does not match)";
         case ReplayError::BadHeader: return "a header value out of range";

@@ -1,0 +1,146 @@
+// The replays of the tables' rows: kept when a score enters and its name is taken, moved
+// down with the rows, dropped past the tenth row and by Clear; refused with a log line when
+// a file does not read.
+#include <algorithm>
+#include <cstring>
+
+#include "AppTestKit.h"
+#include "app/ReplayShelf.h"
+#include "game/ReplayFile.h"
+
+namespace lumoratest {
+namespace {
+
+class ReplayShelfTest : public ShellFixture {
+protected:
+    // A game of the given table played a few seconds through the select-game menu, ended
+    // from the pause menu with the given score; the name is typed and taken (or given up).
+    void PlayAndEnter(int table, int score, bool takeName = true) {
+        Click(spot::NewGame);
+        ASSERT_EQ(Screen(), ScreenState::SelectGame);
+        Click(spot::Start1 + table);
+        ASSERT_EQ(Screen(), ScreenState::Playing);
+        ASSERT_TRUE(shell_->RecordingGame());
+        for (int i = 0; i < 120; ++i) {
+            clock_ += 1.0f / 60.0f;
+            frame_.platform.timeMs += 16;
+            Frame(clock_);
+        }
+        Game().score = score;
+        Key(VK_ESCAPE);
+        ASSERT_EQ(Screen(), ScreenState::Paused);
+        Click(spot::End);
+        if (Screen() != ScreenState::HighScores) return;
+        Send(WM_CHAR, 'R');
+        if (takeName) {
+            Send(WM_KEYDOWN, VK_RETURN);
+            Send(WM_CHAR, '\r');
+        } else {
+            Send(WM_KEYDOWN, VK_ESCAPE);
+            Send(WM_CHAR, 0x1B);
+        }
+        Click(spot::CloseScores);
+    }
+
+    // The score in a row's replay file; -1 when there is none, -2 when it does not read.
+    int ReplayScore(int table, int row) {
+        const std::string name = "replays/table" + std::to_string(table) + "-row" + (row < 9 ? "0" : "") +
+                                 std::to_string(row + 1) + ".rpl";
+        if (!Exists(name)) return -1;
+        const std::string bytes = Get(name);
+        ReplayRecord r;
+        if (DecodeReplay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r) != ReplayError::None)
+            return -2;
+        EXPECT_EQ(r.gameIndex, table);
+        return r.score;
+    }
+    std::vector<int> Column(int table) {
+        std::vector<int> out;
+        for (int r = 0; r < 10; ++r) out.push_back(ReplayScore(table, r));
+        return out;
+    }
+
+    float clock_ = 5.0f;
+};
+
+TEST_F(ReplayShelfTest, ReplaysFollowTheirRowsAndLeaveWithThem) {
+    Start();
+    scores_.ClearAll();
+    PlayAndEnter(2, 500);
+    PlayAndEnter(2, 900);  // above the first
+    PlayAndEnter(2, 700);  // between them
+    EXPECT_EQ(Column(2), (std::vector<int>{900, 700, 500, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_TRUE(shell_->Replays().Has(2, 1));
+    EXPECT_FALSE(shell_->Replays().Has(2, 3));
+
+    PlayAndEnter(2, 800, false);  // the name given up: the table and the replays stay
+    EXPECT_EQ(Column(2), (std::vector<int>{900, 700, 500, -1, -1, -1, -1, -1, -1, -1}));
+
+    // Seven more fill the table; one more above them pushes the 100 out with its replay.
+    for (int s : {400, 300, 250, 200, 150, 120, 100}) PlayAndEnter(2, s);
+    PlayAndEnter(2, 600);
+    EXPECT_EQ(Column(2), (std::vector<int>{900, 700, 600, 500, 400, 300, 250, 200, 150, 120}));
+    PlayAndEnter(2, 50);  // does not enter: nothing moves
+    EXPECT_EQ(Column(2), (std::vector<int>{900, 700, 600, 500, 400, 300, 250, 200, 150, 120}));
+    EXPECT_EQ(Column(3), std::vector<int>(10, -1)) << "other tables untouched";
+
+    shell_->SetScreen(ScreenState::HighScores);
+    Click(spot::Clear);
+    EXPECT_EQ(Column(2), std::vector<int>(10, -1));
+    EXPECT_FALSE(shell_->Replays().Has(2, 0));
+}
+
+// At start the replays are matched to the saved tables by their scores: one saved without
+// the moves of its rows is put on its row again, one of no row is removed.
+TEST_F(ReplayShelfTest, StartMatchesTheReplaysToTheSavedRows) {
+    Start();
+    scores_.ClearAll();
+    PlayAndEnter(4, 300);
+    PlayAndEnter(4, 200);
+    PlayAndEnter(4, 100);
+    const std::string best = Get("replays/table4-row01.rpl");
+    const std::string second = Get("replays/table4-row02.rpl");
+    Put("replays/table4-row01.rpl", second);  // 200 on the row of 300
+    Put("replays/table4-row02.rpl", best);
+    Put("replays/table4-row07.rpl", best);   // a row without a score
+    shell_.reset();
+    ::CScores fresh;
+    scores_ = fresh;
+    Start();
+    EXPECT_EQ(Column(4), (std::vector<int>{300, 200, 100, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_TRUE(shell_->Replays().Has(4, 2));
+}
+
+TEST_F(ReplayShelfTest, AFileThatDoesNotReadIsRefusedWithALogLine) {
+    Start();
+    scores_.ClearAll();
+    PlayAndEnter(1, 400);
+    const std::string good = Get("replays/table1-row01.rpl");
+    ASSERT_FALSE(good.empty());
+    ReplayRecord r;
+    ASSERT_TRUE(shell_->Replays().Load(1, 0, r));
+    EXPECT_EQ(r.score, 400);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    std::string damaged = good;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
+    std::string version = good;
+    version[4] = 9;
+    for (const Case& c : {Case{"damaged", damaged, "is damaged"}, Case{"truncated", good.substr(0, good.size() - 3), "is cut short"},
+                          Case{"wrong version", version, "is of a replay format version this game cannot read"}}) {
+        Put("replays/table1-row01.rpl", c.bytes);
+        ReplayRecord out;
+        EXPECT_FALSE(shell_->Replays().Load(1, 0, out)) << c.name;
+        EXPECT_TRUE(out.frames.empty()) << c.name;
+        const std::string log = Get("applog.htm");
+        EXPECT_NE(log.find(std::string("WARNING: replay 'replays\\table1-row01.rpl' ") + c.says), std::string::npos)
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace lumoratest
