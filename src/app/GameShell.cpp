@@ -3,6 +3,7 @@
 #include "app/GameShell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "render/SceneObjects.h"
 #include "ui/Menu.h"
 #include "ui/MenuSounds.h"
+#include "ui/ScoreTableView.h"
 #include "ui/SpriteManager.h"
 
 namespace lumora {
@@ -63,9 +65,11 @@ GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, A
       shippedMainMenu_(ShippedMainMenu()),
       services_(std::make_unique<RulesServices>(*this)),
       recorder_(*services_),
+      player_(*services_),
       scene_(std::make_unique<SceneRenderer>(std::move(meshLoader))) {}
 
 GameShell::~GameShell() = default;
+
 
 GameServices& GameShell::Services() { return *services_; }
 
@@ -272,6 +276,10 @@ HRESULT_T GameShell::FinalCleanup() {
 // ---- Frames --------------------------------------------------------------------------
 
 HRESULT_T GameShell::FrameMove(float time) {
+    if (watching_) {
+        PlayReplayFrames();
+        return kOk;
+    }
     const ScreenState before = screen_;
     const bool recording = recorder_.Recording();
     recorder_.Frame(game_, time);
@@ -296,9 +304,19 @@ HRESULT_T GameShell::Render() {
                              &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get()};
     frame.noMainMenu = noMainMenu_;
     // The high-score screen shows the table of the game chosen there.
-    if (screen_ == ScreenState::HighScores) scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
+    if (screen_ == ScreenState::HighScores) {
+        scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
+        for (int r = 0; r < ReplayShelf::kRows; ++r) frame.replayRows[r] = replays_.Has(game_.gameIndex, r);
+        frame.chosenReplayRow = scores_.IsNameEntryActive() ? -1 : ChosenReplayRow();
+    }
     frame.scores = &scores_;
-    return scene_->Render(frame);
+    if (watching_) frame.replayCaption = watchCaption_.c_str();
+    if (!watching_ || !stillFrame_) return scene_->Render(frame);
+    // A frame in which the replay stood still is drawn without the drawing's animation step.
+    const GameState kept = game_;
+    const HRESULT_T result = scene_->Render(frame);
+    game_ = kept;
+    return result;
 }
 
 // ---- Messages ------------------------------------------------------------------------
@@ -404,6 +422,15 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     if (msg.message == WM_DEVICECHANGE && msg.wParam == DBT_DEVICEREMOVECOMPLETE &&
         screen_ == ScreenState::Playing) {
         recorder_.Pause(game_);
+    }
+
+    // A replay being watched takes the keys and clicks; the frame still handles the rest.
+    if (watching_) {
+        WatchStep(msg);
+        if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
+            menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
+        if (screen_ != before) ShowMenuAnew(msg.message == WM_KEYDOWN);
+        return frame_.FrameMsgProc(msg);
     }
 
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
@@ -553,6 +580,7 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
     }
     if (action[0] == '\0') action = Ask(menus_.highScores, msg, x, y);
     else menus_.highScores.HandleMessage(msg, x, y, sprites_, sound_.Menus());
+    if (!typing && ReplayChoiceStep(msg, x, y, action)) return;
     if (Is(action, "procClear")) {
         scores_.EndNameEntry();
         scores_.ClearAll();
@@ -636,6 +664,145 @@ void GameShell::ShelveHeldReplay() {
     if (held_.row >= ReplayShelf::kRows || scores_.GetEntry(held_.table, held_.row).score != held_.score) return;
     replays_.Insert(held_.table, held_.row, held_.record.frames.empty() ? nullptr : &held_.record);
     held_.record = ReplayRecord{};
+}
+
+// ---- Watching replays -----------------------------------------------------------------
+
+int GameShell::ChosenReplayRow() {
+    const int table = game_.gameIndex;
+    if (table < 0 || table >= ReplayShelf::kTables) return -1;
+    int& chosen = chosenRow_[table];
+    if (chosen > 0 && replays_.Has(table, chosen - 1)) return chosen - 1;
+    // None chosen yet, or its replay is gone: the best row that has one.
+    for (int r = 0; r < ReplayShelf::kRows; ++r)
+        if (replays_.Has(table, r)) {
+            chosen = r + 1;
+            return r;
+        }
+    chosen = 0;
+    return -1;
+}
+
+bool GameShell::ReplayChoiceStep(const WinMessage& msg, int x, int y, const char* action) {
+    const int table = game_.gameIndex;
+    if (Is(action, "procWatch")) {
+        const int row = ChosenReplayRow();
+        if (row < 0 || !WatchReplay(table, row)) PlayMenuRefusal();
+        return true;
+    }
+    // Page Up and Page Down choose among the rows with a replay (the arrows stay the menu's).
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_PRIOR || msg.wParam == VK_NEXT) && !keyTaken_) {
+        keyTaken_ = true;
+        const int step = msg.wParam == VK_PRIOR ? -1 : 1;
+        const int from = ChosenReplayRow();
+        if (from < 0) return true;
+        for (int r = from + step; r >= 0 && r < ReplayShelf::kRows; r += step)
+            if (replays_.Has(table, r)) {
+                chosenRow_[table] = r + 1;
+                break;
+            }
+        return true;
+    }
+    // A click on a row with a replay plays it.
+    if (msg.message == WM_LBUTTONDOWN && action[0] == '\0') {
+        int cw = 0, ch = 0;
+        sprites_.GetClientSize(cw, ch);
+        if (cw <= 0 || ch <= 0) return false;
+        const float fx = static_cast<float>(x) / static_cast<float>(cw);
+        const float fy = static_cast<float>(y) / static_cast<float>(ch);
+        const int row = TableRowAt(kScoreTableTopY, kScoreTableTextSize, fy);
+        if (row < 0 || fx < kReplayMarkX - 0.02f || fx > 0.82f || !replays_.Has(table, row)) return false;
+        chosenRow_[table] = row + 1;
+        if (!WatchReplay(table, row)) PlayMenuRefusal();
+        return true;
+    }
+    return false;
+}
+
+bool GameShell::WatchReplay(int table, int row) {
+    ReplayRecord record;
+    if (!replays_.Load(table, row, record)) return false;
+    const ScoreEntry& entry = scores_.GetEntry(table, row);
+    char score[16];
+    std::snprintf(score, sizeof score, "%u", static_cast<unsigned>(entry.score));
+    watchCaptionBase_ = std::string(LanguageString("Replay")) + ": " +
+                    std::string(entry.name, strnlen(entry.name, sizeof entry.name - 1)) + "  " + score;
+    gameBeforeWatch_ = std::make_unique<GameState>(game_);
+    watchTable_ = table;
+    watchRow_ = row;
+    watching_ = true;
+    watchPaused_ = false;
+    watchSpeedStep_ = 0;
+    watchCredit_ = 0;
+    stillFrame_ = false;
+    char line[160];
+    std::snprintf(line, sizeof line, "Watching the replay of table %d, row %d (%zu frames)", table, row + 1,
+                  record.frames.size());
+    WriteLog(line);
+    watchCaption_ = watchCaptionBase_;
+    player_.Start(game_, std::move(record));
+    ShowMenuAnew(false);
+    return true;
+}
+
+void GameShell::StopWatching() {
+    if (!watching_) return;
+    watching_ = false;
+    stillFrame_ = false;
+    if (gameBeforeWatch_) game_ = *gameBeforeWatch_;
+    gameBeforeWatch_.reset();
+    game_.gameIndex = watchTable_;
+    screen_ = ScreenState::HighScores;
+    ShowMenuAnew(false);
+}
+
+void GameShell::WatchStep(const WinMessage& msg) {
+    if (msg.message == WM_KILLFOCUS || (msg.message == WM_ACTIVATEAPP && msg.wParam == 0)) {
+        sound_.StopMusic();
+        watchPaused_ = true;
+    }
+    if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) {
+        StopWatching();
+        return;
+    }
+    if (msg.message != WM_KEYDOWN) return;
+    switch (msg.wParam) {
+        case VK_ESCAPE: StopWatching(); break;
+        case VK_SPACE:
+            if (!IsRepeat(msg)) watchPaused_ = !watchPaused_;
+            break;
+        case VK_RIGHT:
+            if (watchSpeedStep_ < 3) ++watchSpeedStep_;
+            break;
+        case VK_LEFT:
+            if (watchSpeedStep_ > -2) --watchSpeedStep_;
+            break;
+        default: break;
+    }
+}
+
+void GameShell::PlayReplayFrames() {
+    if (!watchPaused_) watchCredit_ += std::ldexp(1.0f, watchSpeedStep_);
+    const int due = static_cast<int>(watchCredit_);
+    watchCredit_ -= static_cast<float>(due);
+    stillFrame_ = due == 0;
+    for (int i = 0; i < due; ++i) {
+        if (!player_.Frame(game_) || !GameUnderWay(screen_)) {
+            StopWatching();
+            return;
+        }
+        // The drawing steps the animations once for the frame it shows; the frames played
+        // in between step them here, as an undrawn frame of the game would.
+        if (i + 1 < due) AdvanceAnimations(game_, game_.frameRate, screen_ == ScreenState::Paused);
+    }
+    // The caption shows the speed and the pause.
+    char state[64] = "";
+    if (watchPaused_)
+        std::snprintf(state, sizeof state, "  [%s]", LanguageString("Paused"));
+    else if (watchSpeedStep_ != 0)
+        std::snprintf(state, sizeof state, watchSpeedStep_ > 0 ? "  [x%d]" : "  [x1/%d]",
+                      1 << (watchSpeedStep_ > 0 ? watchSpeedStep_ : -watchSpeedStep_));
+    watchCaption_ = watchCaptionBase_ + state;
 }
 
 }  // namespace lumora

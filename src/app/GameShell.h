@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/AppFrame.h"
@@ -107,6 +108,18 @@ public:
     // The game under way is being recorded.
     bool RecordingGame() const { return recorder_.Recording(); }
 
+    // Watching a replay: the table's row played in the game's own screens until its end,
+    // Escape or a click. False (and the refusal sound) when the row has none that reads.
+    bool WatchReplay(int table, int row);
+    bool Watching() const { return watching_; }
+    // The speed of the replay as a power of two (-2 = a quarter, 3 = eight times).
+    int WatchSpeedStep() const { return watchSpeedStep_; }
+    bool WatchPaused() const { return watchPaused_; }
+    // The row of the shown table the Watch button plays (-1 when the table has no replay).
+    int ChosenReplayRow();
+    // The recorded frames played so far in the replay being watched.
+    uint32_t WatchedFrames() const { return player_.FramesPlayed(); }
+
 private:
     class RulesServices;
 
@@ -143,6 +156,14 @@ private:
     // to be kept (the name entered) and is then shelved.
     void HoldReplayOfEnteredScore();
     void ShelveHeldReplay();
+    // The keys and clicks of a replay being watched.
+    void WatchStep(const WinMessage& msg);
+    void StopWatching();
+    // The frames of the replay due in this frame of the application.
+    void PlayReplayFrames();
+    // The high-score screen's ways into a replay (outside name entry); true when the message
+    // was taken.
+    bool ReplayChoiceStep(const WinMessage& msg, int x, int y, const char* action);
     void NextLanguage();
 
     AppMenus menus_;
@@ -174,6 +195,20 @@ private:
     // The tune playlist draws from its own generator, so a tune's end never shifts the
     // draws of the game being recorded.
     RandomSource playlistRandom_;
+
+    // The replay being watched and the game state it stands in for.
+    ReplayPlayer player_;
+    bool watching_ = false;
+    bool watchPaused_ = false;
+    int watchSpeedStep_ = 0;
+    float watchCredit_ = 0;      // frames of the replay due, carried between frames
+    bool stillFrame_ = false;    // no replay frame ran: the picture is drawn without moving on
+    int watchTable_ = 0;
+    int watchRow_ = 0;
+    std::string watchCaptionBase_;  // "Replay: <name>  <score>"
+    std::string watchCaption_;      // ... with the speed or the pause
+    std::unique_ptr<GameState> gameBeforeWatch_;
+    int chosenRow_[ReplayShelf::kTables] = {};  // per table; -1 none chosen yet
     std::unique_ptr<SceneRenderer> scene_;
 };
 

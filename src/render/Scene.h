@@ -59,6 +59,12 @@ struct SceneFrame {
     SceneMenus menus;
     bool noMainMenu = false;  // no main menu could be loaded: its screen shows kNoMainMenuNotice
     const ::CScores* scores = nullptr;  // the table to show, chosen by the application
+    // The high-score screen: the rows of the shown table that have a replay, and the row
+    // chosen to watch (-1 none).
+    bool replayRows[10] = {};
+    int chosenReplayRow = -1;
+    // While a replay is watched: the line shown above the glass, in the language's letters.
+    const char* replayCaption = nullptr;
 };
 
 class SceneRenderer {

@@ -144,3 +144,118 @@ TEST_F(ReplayShelfTest, AFileThatDoesNotReadIsRefusedWithALogLine) {
 
 }  // namespace
 }  // namespace lumoratest
+
+namespace lumoratest {
+namespace {
+
+// A whole game played through the shell to its table, then watched from the table.
+class WatchReplayTest : public ShellFixture {
+protected:
+    void Tick() {
+        clock_ += 1.0f / 60.0f;
+        frame_.platform.timeMs += (ticks_++ % 3 == 0) ? 16 : 17;
+        Frame(clock_);
+        shell_->Render();  // the drawing steps the animations, as the game's frames do
+        frame_.device.ClearLog();
+    }
+    // A classic game dropped straight down until it is lost; the name is taken.
+    void PlayToTheTable() {
+        scores_.ClearAll();
+        Click(spot::NewGame);
+        Click(spot::Start1);
+        ASSERT_EQ(Screen(), ScreenState::Playing);
+        for (int i = 0; i < 60 * 300 && Screen() != ScreenState::HighScores; ++i) {
+            if (i % 40 == 20 && Screen() == ScreenState::Playing) Key(i % 80 == 20 ? VK_SPACE : VK_UP);
+            Tick();
+        }
+        ASSERT_EQ(Screen(), ScreenState::HighScores);
+        finalScore_ = static_cast<int>(scores_.GetEntry(0, 0).score);
+        ASSERT_GT(finalScore_, 0);
+        finalLines_ = Game().lines;
+        finalSettled_ = Game().glass.settledCells.count();
+        Send(WM_CHAR, 'W');
+        Key(VK_RETURN);
+        ASSERT_TRUE(shell_->Replays().Has(0, 0));
+    }
+    // Plays the watched replay to its end; the frames it took and the last score shown.
+    int WatchToTheEnd(int& lastScore, int& lastSettled) {
+        int frames = 0;
+        while (shell_->Watching() && frames < 60 * 400) {
+            lastScore = Game().score;
+            lastSettled = Game().glass.settledCells.count();
+            Tick();
+            ++frames;
+        }
+        return frames;
+    }
+    void ClickRow(int row) {
+        frame_.platform.cursorX = static_cast<int>(0.40f * 800.0f);
+        frame_.platform.cursorY = static_cast<int>((0.28f + (row + 1.5f) * 0.04f) * 600.0f);
+        Send(WM_LBUTTONDOWN, 1, 0);
+    }
+
+    float clock_ = 5.0f;
+    int ticks_ = 0;
+    int finalScore_ = 0, finalLines_ = 0, finalSettled_ = 0;
+};
+
+TEST_F(WatchReplayTest, AWatchedReplayEndsAsTheGameDidAndReturnsToTheTable) {
+    Start();
+    PlayToTheTable();
+    const GameState before = Game();
+
+    ClickRow(0);
+    ASSERT_TRUE(shell_->Watching());
+    EXPECT_EQ(Screen(), ScreenState::Playing);
+    int score = -1, settled = -1;
+    const int atOne = WatchToTheEnd(score, settled);
+    EXPECT_EQ(score, finalScore_);
+    EXPECT_EQ(settled, finalSettled_);
+    EXPECT_EQ(Screen(), ScreenState::HighScores);
+    EXPECT_EQ(Game().random.State(), before.random.State()) << "the game state comes back";
+    EXPECT_EQ(Game().now, before.now);
+    EXPECT_EQ(Game().gameIndex, 0);
+    EXPECT_EQ(scores_.GetEntry(0, 0).score, static_cast<uint32_t>(finalScore_)) << "the tables untouched";
+    EXPECT_EQ(scores_.GetEntry(0, 1).score, 0u);
+
+    // Eight times as fast: an eighth of the frames, the same end.
+    ClickRow(0);
+    ASSERT_TRUE(shell_->Watching());
+    for (int i = 0; i < 5; ++i) Key(VK_RIGHT);  // x8 at most
+    EXPECT_EQ(shell_->WatchSpeedStep(), 3);
+    const int atEight = WatchToTheEnd(score, settled);
+    EXPECT_EQ(score, finalScore_);
+    EXPECT_EQ(settled, finalSettled_);
+    EXPECT_NEAR(atEight, atOne / 8, 2);
+
+    // Space stands the replay still; Left halves the speed; the frames drawn without playing
+    // do not move the game on.
+    ClickRow(0);
+    for (int i = 0; i < 50; ++i) Tick();
+    Key(VK_SPACE);
+    const uint32_t played = shell_->WatchedFrames();
+    for (int i = 0; i < 30; ++i) Tick();
+    EXPECT_EQ(shell_->WatchedFrames(), played);
+    Key(VK_SPACE);
+    Key(VK_LEFT);
+    for (int i = 0; i < 30; ++i) Tick();
+    EXPECT_EQ(shell_->WatchedFrames(), played + 15);
+    const int atHalf = WatchToTheEnd(score, settled);
+    EXPECT_EQ(score, finalScore_);
+    EXPECT_EQ(settled, finalSettled_);
+    EXPECT_NEAR(atHalf, (atOne - 65) * 2, 4);
+
+    // Escape leaves a replay.
+    ClickRow(0);
+    Tick();
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(shell_->Watching());
+    EXPECT_EQ(Screen(), ScreenState::HighScores);
+
+    // A row without a replay plays nothing.
+    ClickRow(1);
+    EXPECT_FALSE(shell_->Watching());
+}
+
+}  // namespace
+}  // namespace lumoratest
