@@ -788,6 +788,12 @@ void GameShell::PlayReplayFrames() {
     stillFrame_ = due == 0;
     for (int i = 0; i < due; ++i) {
         if (!player_.Frame(game_) || !GameUnderWay(screen_)) {
+            // Played to its end: the log says whether it ended as the game did.
+            const ReplayRecord& r = player_.Record();
+            char line[200];
+            std::snprintf(line, sizeof line, "Replay ended with score %d, lines %d, level %d (the game: %d, %d, %d)",
+                          game_.score, game_.lines, game_.level, r.score, r.lines, r.level);
+            WriteLog(line);
             StopWatching();
             return;
         }
