@@ -263,8 +263,12 @@ bool ReadEvents(Reader& r, uint32_t frame, std::vector<ReplayEvent>& events) {
     return true;
 }
 
+// A time the application's clock could have given after the one before.
+bool TimeInOrder(float time, float before) { return std::isfinite(time) && time >= before && time <= kReplayMaxTime; }
+
 bool ReadFrames(Reader& r, uint32_t frameCount, ReplayRecord& rec) {
     Clocks c;
+    float before = rec.start.now;
     rec.frames.reserve(frameCount);
     while (rec.frames.size() < frameCount) {
         const uint8_t token = r.U8();
@@ -285,7 +289,8 @@ bool ReadFrames(Reader& r, uint32_t frameCount, ReplayRecord& rec) {
                     f.time = FloatOf(static_cast<uint32_t>(static_cast<int64_t>(c.timeBits) + c.bitsStep + c.residual));
                 else
                     f.time = TimeOfMs(c.appMs + c.appStep);
-                if (!std::isfinite(f.time)) return false;
+                if (!TimeInOrder(f.time, before)) return false;
+                before = f.time;
                 c.Advance(f);
                 rec.frames.push_back(f);
             }
@@ -315,8 +320,8 @@ bool ReadFrames(Reader& r, uint32_t frameCount, ReplayRecord& rec) {
             f.time = FloatOf(r.U32());
             if (!r.ok) return false;
         }
-        // The rules never see a time that is not a number or not finite.
-        if (!std::isfinite(f.time)) return false;
+        if (!TimeInOrder(f.time, before)) return false;
+        before = f.time;
         c.Advance(f);
         c.mode = mode;
         c.msStep = msStep;
@@ -398,7 +403,7 @@ ReplayError DecodeReplay(const uint8_t* data, size_t size, ReplayRecord& record)
     rec.blocksType = r.U8();
     rec.gameVersion = r.U32();
     rec.seed = r.U32();
-    const bool startOk = ReadStart(r, rec.start) && std::isfinite(rec.start.now) &&
+    const bool startOk = ReadStart(r, rec.start) && TimeInOrder(rec.start.now, 0.0f) &&
                          std::isfinite(rec.start.frameRate) && std::isfinite(rec.start.lastLeftTime) &&
                          std::isfinite(rec.start.lastRightTime);
     rec.score = r.I32();

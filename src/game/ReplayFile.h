@@ -25,6 +25,9 @@ constexpr uint16_t kReplayFormatVersion = 1;
 constexpr uint32_t kReplayGameVersion = 0x00010000u;
 // A replay holds at most this many frames: four hours at 60 frames a second.
 constexpr uint32_t kReplayMaxFrames = 4u * 3600u * 60u;
+// Frame times run from 0 up to this many seconds, never backwards (as the application's
+// clock does): the rules take whole seconds of play from their differences.
+constexpr float kReplayMaxTime = 1.0e7f;
 // Messages between two frames, at most.
 constexpr uint32_t kReplayMaxEventsPerFrame = 255;
 

@@ -34,8 +34,8 @@ ReplayRecord SmallRecord() {
         ms += (i % 3 == 0) ? 16 : 17;
         if (i < 100) t = static_cast<float>(12500 + i * 17) * 0.001f;  // a millisecond clock
         else if (i < 200) t += 1.0f / 60.0f;                              // a float clock
-        else if (i == 250) t = 1.0e9f;                                    // a leap
-        else if (i > 250) t = 5.0f + static_cast<float>(i);               // backwards, then on
+        else if (i == 250) t = 9.0e6f;                                    // a leap
+        else if (i > 250 && i < 300) t += 0.25f;                          // then on; then still
         f.time = t;
         f.timeMs = ms;
         f.keys = static_cast<uint8_t>((i / 50) % 16);
@@ -126,6 +126,20 @@ TEST(ReplayFile, RefusesDamagedCutAndForeignFiles) {
     const uint32_t crc = Crc32(index.data(), index.size() - 4);
     std::memcpy(index.data() + index.size() - 4, &crc, 4);
     cases.push_back({"game index 6", index, ReplayError::BadHeader});
+
+    // Times the application's clock never gives, each with a check sum that matches.
+    auto timed = [](float at100, float at101) {
+        ReplayRecord r = SmallRecord();
+        r.frames[100].time = at100;
+        r.frames[101].time = at101;
+        return EncodeReplay(r);
+    };
+    cases.push_back({"time going back", timed(20.0f, 19.0f), ReplayError::BadFrames});
+    cases.push_back({"time past the limit", timed(20.0f, 2.0e17f), ReplayError::BadFrames});
+    cases.push_back({"time below zero", timed(-1.0f, 0.0f), ReplayError::BadFrames});
+    ReplayRecord startsLate = SmallRecord();
+    startsLate.start.now = 1.0e9f;
+    cases.push_back({"start past the limit", EncodeReplay(startsLate), ReplayError::BadHeader});
 
     for (const Case& c : cases) {
         ReplayRecord r = SmallRecord();
