@@ -412,6 +412,15 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     // 2. No context menu.
     if (msg.message == WM_CONTEXTMENU) return 0;
 
+    // A replay being watched takes the keys and clicks; the frame still handles the rest.
+    if (watching_) {
+        WatchStep(msg);
+        if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
+            menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
+        if (screen_ != before) ShowMenuAnew(msg.message == WM_KEYDOWN);
+        return frame_.FrameMsgProc(msg);
+    }
+
     // 3. Focus lost: the music stops and a running game pauses.
     if (msg.message == WM_KILLFOCUS || (msg.message == WM_ACTIVATEAPP && msg.wParam == 0)) {
         sound_.StopMusic();
@@ -422,15 +431,6 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     if (msg.message == WM_DEVICECHANGE && msg.wParam == DBT_DEVICEREMOVECOMPLETE &&
         screen_ == ScreenState::Playing) {
         recorder_.Pause(game_);
-    }
-
-    // A replay being watched takes the keys and clicks; the frame still handles the rest.
-    if (watching_) {
-        WatchStep(msg);
-        if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
-            menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
-        if (screen_ != before) ShowMenuAnew(msg.message == WM_KEYDOWN);
-        return frame_.FrameMsgProc(msg);
     }
 
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
@@ -740,6 +740,8 @@ bool GameShell::WatchReplay(int table, int row) {
                   record.frames.size());
     WriteLog(line);
     watchCaption_ = watchCaptionBase_;
+    // In the cells' look it was played with.
+    scene_->SelectCellMeshes(record.blocksType);
     player_.Start(game_, std::move(record));
     ShowMenuAnew(false);
     return true;
@@ -752,6 +754,7 @@ void GameShell::StopWatching() {
     if (gameBeforeWatch_) game_ = *gameBeforeWatch_;
     gameBeforeWatch_.reset();
     game_.gameIndex = watchTable_;
+    scene_->SelectCellMeshes(options_.blocksType);
     screen_ = ScreenState::HighScores;
     ShowMenuAnew(false);
 }

@@ -207,8 +207,15 @@ TEST_F(WatchReplayTest, AWatchedReplayEndsAsTheGameDidAndReturnsToTheTable) {
     ClickRow(0);
     ASSERT_TRUE(shell_->Watching());
     EXPECT_EQ(Screen(), ScreenState::Playing);
+    // A lost focus stands the replay still, and leaves the replayed game as it was.
+    for (int i = 0; i < 65; ++i) Tick();
+    Send(WM_KILLFOCUS);
+    EXPECT_TRUE(shell_->WatchPaused());
+    EXPECT_EQ(Screen(), ScreenState::Playing);
+    Tick();
+    Key(VK_SPACE);
     int score = -1, settled = -1;
-    const int atOne = WatchToTheEnd(score, settled);
+    const int atOne = WatchToTheEnd(score, settled) + 66;
     EXPECT_EQ(score, finalScore_);
     EXPECT_EQ(settled, finalSettled_);
     EXPECT_EQ(Screen(), ScreenState::HighScores);
