@@ -111,6 +111,46 @@ TEST_F(ReplayShelfTest, StartMatchesTheReplaysToTheSavedRows) {
     EXPECT_TRUE(shell_->Replays().Has(4, 2));
 }
 
+// Page Up and Page Down choose among the rows with a replay, the arrows stay the menu's, and
+// the Watch button plays the row chosen.
+TEST_F(ReplayShelfTest, PageKeysChooseTheRowTheWatchButtonPlays) {
+    Put("menu-highscores.xml", MenuXml({{spot::Clear, "btnClear", "procClear", false},
+                                        {spot::CloseScores, "btnClose", "procClose", false},
+                                        {spot::Previous, "btnPrev", "procPrevious", false},
+                                        {spot::Next, "btnNext", "procNext", false},
+                                        {4, "btnWatch", "procWatch", false}}));
+    Start();
+    scores_.ClearAll();
+    PlayAndEnter(3, 300);
+    PlayAndEnter(3, 200);
+    PlayAndEnter(3, 100);
+    Click(spot::HighScores);
+    ASSERT_EQ(Screen(), ScreenState::HighScores);
+    // The click goes on to the high-score menu, whose spot there steps back a table.
+    Click(spot::Next);
+    ASSERT_EQ(Game().gameIndex, 3);
+    EXPECT_EQ(shell_->ChosenReplayRow(), 0) << "the best row first";
+    struct Step {
+        uint32_t key;
+        int row;
+    };
+    for (const Step& s : {Step{VK_NEXT, 1}, Step{VK_NEXT, 2}, Step{VK_NEXT, 2}, Step{VK_DOWN, 2}, Step{VK_UP, 2},
+                          Step{VK_PRIOR, 1}}) {
+        Key(s.key);
+        EXPECT_EQ(shell_->ChosenReplayRow(), s.row) << "key " << s.key;
+        EXPECT_EQ(Screen(), ScreenState::HighScores);
+    }
+    Click(4);
+    ASSERT_TRUE(shell_->Watching());
+    EXPECT_EQ(Game().score, 0);
+    while (shell_->Watching()) {
+        clock_ += 1.0f / 60.0f;
+        Frame(clock_);
+    }
+    EXPECT_EQ(Screen(), ScreenState::HighScores);
+    EXPECT_NE(Get("applog.htm").find("Watching the replay of table 3, row 2"), std::string::npos);
+}
+
 TEST_F(ReplayShelfTest, AFileThatDoesNotReadIsRefusedWithALogLine) {
     Start();
     scores_.ClearAll();
