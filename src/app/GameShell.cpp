@@ -668,6 +668,12 @@ void GameShell::ShelveHeldReplay() {
 
 // ---- Watching replays -----------------------------------------------------------------
 
+// A text in the language shown, or as it stands where the language has none for it.
+static std::string Translated(const char* key) {
+    const char* text = LanguageString(key);
+    return text[0] != '\0' ? text : key;
+}
+
 int GameShell::ChosenReplayRow() {
     const int table = game_.gameIndex;
     if (table < 0 || table >= ReplayShelf::kTables) return -1;
@@ -725,7 +731,7 @@ bool GameShell::WatchReplay(int table, int row) {
     const ScoreEntry& entry = scores_.GetEntry(table, row);
     char score[16];
     std::snprintf(score, sizeof score, "%u", static_cast<unsigned>(entry.score));
-    watchCaptionBase_ = std::string(LanguageString("Replay")) + ": " +
+    watchCaptionBase_ = Translated("Replay") + ": " +
                     std::string(entry.name, strnlen(entry.name, sizeof entry.name - 1)) + "  " + score;
     gameBeforeWatch_ = std::make_unique<GameState>(game_);
     watchTable_ = table;
@@ -807,7 +813,7 @@ void GameShell::PlayReplayFrames() {
     // The caption shows the speed and the pause.
     char state[64] = "";
     if (watchPaused_)
-        std::snprintf(state, sizeof state, "  [%s]", LanguageString("Paused"));
+        std::snprintf(state, sizeof state, "  [%s]", Translated("Paused").c_str());
     else if (watchSpeedStep_ != 0)
         std::snprintf(state, sizeof state, watchSpeedStep_ > 0 ? "  [x%d]" : "  [x1/%d]",
                       1 << (watchSpeedStep_ > 0 ? watchSpeedStep_ : -watchSpeedStep_));

@@ -115,6 +115,8 @@ public:
     // The speed of the replay as a power of two (-2 = a quarter, 3 = eight times).
     int WatchSpeedStep() const { return watchSpeedStep_; }
     bool WatchPaused() const { return watchPaused_; }
+    // The line shown above the glass while a replay plays.
+    const std::string& WatchCaption() const { return watchCaption_; }
     // The row of the shown table the Watch button plays (-1 when the table has no replay).
     int ChosenReplayRow();
     // The recorded frames played so far in the replay being watched.

@@ -249,10 +249,12 @@ TEST_F(WatchReplayTest, AWatchedReplayEndsAsTheGameDidAndReturnsToTheTable) {
     EXPECT_EQ(Screen(), ScreenState::Playing);
     // A lost focus stands the replay still, and leaves the replayed game as it was.
     for (int i = 0; i < 65; ++i) Tick();
+    EXPECT_EQ(shell_->WatchCaption(), "Replay: W  " + std::to_string(finalScore_)) << "the row's name and score";
     Send(WM_KILLFOCUS);
     EXPECT_TRUE(shell_->WatchPaused());
-    EXPECT_EQ(Screen(), ScreenState::Playing);
     Tick();
+    EXPECT_EQ(shell_->WatchCaption(), "Replay: W  " + std::to_string(finalScore_) + "  [Paused]");
+    EXPECT_EQ(Screen(), ScreenState::Playing);
     Key(VK_SPACE);
     int score = -1, settled = -1;
     const int atOne = WatchToTheEnd(score, settled) + 66;
