@@ -11,7 +11,7 @@ lumora_install_packages $LUMORA_PACKAGES $LUMORA_FUZZ_PACKAGES
 
 SECONDS_EACH=${1:-600}
 shift || true
-TARGETS=${*:-ini scores language menu wave picture mesh midi}
+TARGETS=${*:-ini scores language menu wave picture mesh midi replayfile}
 JOBS=${JOBS:-6}
 BUILD=${BUILD_DIR:-build-fuzz}
 

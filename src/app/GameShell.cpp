@@ -3,6 +3,7 @@
 #include "app/GameShell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "render/SceneObjects.h"
 #include "ui/Menu.h"
 #include "ui/MenuSounds.h"
+#include "ui/ScoreTableView.h"
 #include "ui/SpriteManager.h"
 
 namespace lumora {
@@ -44,7 +46,7 @@ public:
     void SetTable(unsigned table) override { shell_.scores_.SetTable(table); }
     bool AddScore(uint32_t score) override { return shell_.OfferScore(score); }
     bool IsMusicPlaying() const override { return shell_.sound_.IsMusicPlaying(); }
-    void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn, shell_.game_.random); }
+    void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn, shell_.playlistRandom_); }
     bool IsKeyDown(uint32_t virtualKey) const override {
         return shell_.frame_.Platform().IsKeyDown(virtualKey);
     }
@@ -67,9 +69,12 @@ GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, A
       sound_(sound),
       shippedMainMenu_(ShippedMainMenu()),
       services_(std::make_unique<RulesServices>(*this)),
+      recorder_(*services_),
+      player_(*services_),
       scene_(std::make_unique<SceneRenderer>(std::move(meshLoader))) {}
 
 GameShell::~GameShell() = default;
+
 
 GameServices& GameShell::Services() { return *services_; }
 
@@ -114,6 +119,7 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     // session's.
     LoadMenus();
     game_.random.Seed(frame_.Platform().TimeMs() * 10u);
+    playlistRandom_.Seed(frame_.Platform().TimeMs() * 10u + 1u);
 
     game_.gameIndex = 1;
     game_.backgroundIndex = game_.random.Int(0, 2);
@@ -124,6 +130,7 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     frame_.SetTypingCodePage(LanguageCodePage());
 
     if (!scores_.LoadScores()) scores_.SaveScores();
+    replays_.Refresh(scores_);
 
     options_.musicOn = menus_.options.IsChecked("btnMusic");
     options_.soundOn = menus_.options.IsChecked("btnSound");
@@ -289,8 +296,14 @@ HRESULT_T GameShell::FrameMove(float time) {
         firstMenuPending_ = false;
         ShowMenuAnew(ShownBy::Pointer);
     }
+    if (watching_) {
+        PlayReplayFrames();
+        return kOk;
+    }
     const ScreenState before = screen_;
-    UpdateGame(game_, *services_, time);
+    const bool recording = recorder_.Recording();
+    recorder_.Frame(game_, time);
+    if (recording && !recorder_.Recording() && screen_ == ScreenState::HighScores) HoldReplayOfEnteredScore();
     // The end of a game brings the high-score or main menu under the pointer.
     if (screen_ != before) {
         shownByClick_ = false;
@@ -318,9 +331,19 @@ HRESULT_T GameShell::Render() {
     frame.controls = ControlsView{&keys_, controlsWaiting_, controlsMovedFrom_};
     frame.noMainMenu = noMainMenu_;
     // The high-score screen shows the table of the game chosen there.
-    if (screen_ == ScreenState::HighScores) scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
+    if (screen_ == ScreenState::HighScores) {
+        scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
+        for (int r = 0; r < ReplayShelf::kRows; ++r) frame.replayRows[r] = replays_.Has(game_.gameIndex, r);
+        frame.chosenReplayRow = scores_.IsNameEntryActive() ? -1 : ChosenReplayRow();
+    }
     frame.scores = &scores_;
-    return scene_->Render(frame);
+    if (watching_) frame.replayCaption = watchCaption_.c_str();
+    if (!watching_ || !stillFrame_) return scene_->Render(frame);
+    // A frame in which the replay stood still is drawn without the drawing's animation step.
+    const GameState kept = game_;
+    const HRESULT_T result = scene_->Render(frame);
+    game_ = kept;
+    return result;
 }
 
 // ---- Messages ------------------------------------------------------------------------
@@ -440,17 +463,31 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     // 2. No context menu.
     if (msg.message == WM_CONTEXTMENU) return 0;
 
+    // A replay being watched takes the keys and clicks; the frame still handles the rest.
+    if (watching_) {
+        WatchStep(msg);
+        if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
+            menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
+        if (screen_ != before) {
+            shownByClick_ = msg.message == WM_LBUTTONDOWN;
+            shownByClickAt_ = frame_.Platform().TimeMs();
+            ShowMenuAnew(msg.message == WM_KEYDOWN       ? ShownBy::Key
+                         : msg.message == WM_LBUTTONDOWN ? ShownBy::Pointer
+                                                         : ShownBy::Game);
+        }
+        return frame_.FrameMsgProc(msg);
+    }
+
     // 3. Focus lost: the music stops and a running game pauses.
     if (msg.message == WM_KILLFOCUS || (msg.message == WM_ACTIVATEAPP && msg.wParam == 0)) {
         sound_.StopMusic();
-        if (screen_ == ScreenState::Playing) PauseGame(game_, *services_);
+        if (screen_ == ScreenState::Playing) recorder_.Pause(game_);
     }
 
     // A pad pulled out during play pauses the game, as a lost focus does.
     if (msg.message == WM_DEVICECHANGE && msg.wParam == DBT_DEVICEREMOVECOMPLETE &&
         screen_ == ScreenState::Playing) {
-        screen_ = ScreenState::Paused;
-        game_.pauseTime = game_.now;
+        recorder_.Pause(game_);
     }
 
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
@@ -478,8 +515,9 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
         if (screen_ == ScreenState::Paused) finished = PausedStep(msg, x, y);
         if (!finished && screen_ == ScreenState::Playing) finished = PlayingStep(msg, x, y);
         // 11. The player's keys and mouse, each rule with its own condition.
-        if (!finished && !keyTaken_) HandlePlayerControls(game_, *services_, msg, x);
+        if (!finished && !keyTaken_) recorder_.Controls(game_, msg, x);
     }
+    ShelveHeldReplay();
     if (screen_ != before) {
         shownByClick_ = msg.message == WM_LBUTTONDOWN;
         shownByClickAt_ = frame_.Platform().TimeMs();
@@ -630,7 +668,7 @@ void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
         if (Is(action, kStarts[i])) {
             game_.gameIndex = i;
             lastPlayed_ = i;
-            StartGame(game_, *services_);
+            recorder_.Start(game_, options_.blocksType);
             return;
         }
     }
@@ -642,7 +680,11 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
         // Only Yes clears; No, Escape and leaving the question any other way keep them.
         const char* answer = Ask(*confirm_, msg, x, y);
         if (answer[0] == '\0') answer = AskByKey(*confirm_, msg, IsKey(msg, VK_ESCAPE), "procNo");
-        if (Is(answer, "procYes")) scores_.ClearAll();
+        if (Is(answer, "procYes")) {
+            scores_.ClearAll();
+            held_.active = false;
+            replays_.RemoveAll();
+        }
         if (Is(answer, "procYes") || Is(answer, "procNo")) {
             askingClear_ = false;
             menus_.highScores.HighlightAction("procClear");
@@ -673,6 +715,7 @@ void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
     }
     if (action[0] == '\0') action = Ask(menus_.highScores, msg, x, y);
     else menus_.highScores.HandleMessage(msg, x, y, sprites_, sound_.Menus());
+    if (!typing && ReplayChoiceStep(msg, x, y, action)) return;
     if (Is(action, "procClear")) {
         // The name being typed is kept first; then the question, with No lit.
         scores_.EndNameEntry();
@@ -757,13 +800,15 @@ bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
         action = AskByKey(menus_.pause, msg, pauseKey, "procResume");
     }
     if (Is(action, "procResume")) {
-        ResumeGame(game_, *services_);
+        recorder_.Resume(game_);
         return true;
     }
     if (Is(action, "procEnd")) {
+        recorder_.End(game_);
         scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
         const bool taken = OfferScore(static_cast<uint32_t>(game_.score));
         screen_ = taken ? ScreenState::HighScores : ScreenState::MainMenu;
+        if (taken) HoldReplayOfEnteredScore();
         return true;
     }
     return false;
@@ -772,10 +817,187 @@ bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
 bool GameShell::PlayingStep(const WinMessage& msg, int x, int y) {
     const char* action = Ask(menus_.inGame, msg, x, y);
     if (Is(action, "procPause")) {
-        PauseGame(game_, *services_);
+        recorder_.Pause(game_);
         return true;
     }
     return false;
+}
+
+// ---- Replays -------------------------------------------------------------------------
+
+void GameShell::HoldReplayOfEnteredScore() {
+    held_.active = true;
+    held_.table = scores_.GetCurrentTable();
+    held_.row = scores_.GetNewRow();
+    held_.score = scores_.GetEntry(held_.table, held_.row).score;
+    held_.record = recorder_.Record();
+    // A game too long to keep has no frames: the row is then kept without a replay.
+    if (held_.record.frames.empty()) held_.record = ReplayRecord{};
+    ShelveHeldReplay();
+}
+
+void GameShell::ShelveHeldReplay() {
+    if (!held_.active || scores_.IsNameEntryActive()) return;
+    held_.active = false;
+    // Kept when the row still holds the entered score; a name entry given up put the table
+    // back as it was, with a lower score on that row (an equal one would stand above).
+    if (held_.row >= ReplayShelf::kRows || scores_.GetEntry(held_.table, held_.row).score != held_.score) return;
+    replays_.Insert(held_.table, held_.row, held_.record.frames.empty() ? nullptr : &held_.record);
+    held_.record = ReplayRecord{};
+}
+
+// ---- Watching replays -----------------------------------------------------------------
+
+// A text in the language shown, or as it stands where the language has none for it.
+static std::string Translated(const char* key) {
+    const char* text = LanguageString(key);
+    return text[0] != '\0' ? text : key;
+}
+
+int GameShell::ChosenReplayRow() {
+    const int table = game_.gameIndex;
+    if (table < 0 || table >= ReplayShelf::kTables) return -1;
+    int& chosen = chosenRow_[table];
+    if (chosen > 0 && replays_.Has(table, chosen - 1)) return chosen - 1;
+    // None chosen yet, or its replay is gone: the best row that has one.
+    for (int r = 0; r < ReplayShelf::kRows; ++r)
+        if (replays_.Has(table, r)) {
+            chosen = r + 1;
+            return r;
+        }
+    chosen = 0;
+    return -1;
+}
+
+bool GameShell::ReplayChoiceStep(const WinMessage& msg, int x, int y, const char* action) {
+    const int table = game_.gameIndex;
+    if (Is(action, "procWatch")) {
+        const int row = ChosenReplayRow();
+        if (row < 0 || !WatchReplay(table, row)) PlayMenuRefusal();
+        return true;
+    }
+    // Page Up and Page Down choose among the rows with a replay (the arrows stay the menu's).
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_PRIOR || msg.wParam == VK_NEXT) && !keyTaken_) {
+        keyTaken_ = true;
+        const int step = msg.wParam == VK_PRIOR ? -1 : 1;
+        const int from = ChosenReplayRow();
+        if (from < 0) return true;
+        for (int r = from + step; r >= 0 && r < ReplayShelf::kRows; r += step)
+            if (replays_.Has(table, r)) {
+                chosenRow_[table] = r + 1;
+                break;
+            }
+        return true;
+    }
+    // A click on a row with a replay plays it.
+    if (msg.message == WM_LBUTTONDOWN && action[0] == '\0') {
+        int cw = 0, ch = 0;
+        sprites_.GetClientSize(cw, ch);
+        if (cw <= 0 || ch <= 0) return false;
+        const float fx = static_cast<float>(x) / static_cast<float>(cw);
+        const float fy = static_cast<float>(y) / static_cast<float>(ch);
+        const int row = TableRowAt(kScoreTableTopY, kScoreTableTextSize, fy);
+        if (row < 0 || fx < kReplayMarkX - 0.02f || fx > 0.82f || !replays_.Has(table, row)) return false;
+        chosenRow_[table] = row + 1;
+        if (!WatchReplay(table, row)) PlayMenuRefusal();
+        return true;
+    }
+    return false;
+}
+
+bool GameShell::WatchReplay(int table, int row) {
+    ReplayRecord record;
+    if (!replays_.Load(table, row, record)) return false;
+    const ScoreEntry& entry = scores_.GetEntry(table, row);
+    char score[16];
+    std::snprintf(score, sizeof score, "%u", static_cast<unsigned>(entry.score));
+    watchCaptionBase_ = Translated("Replay") + ": " +
+                    std::string(entry.name, strnlen(entry.name, sizeof entry.name - 1)) + "  " + score;
+    gameBeforeWatch_ = std::make_unique<GameState>(game_);
+    watchTable_ = table;
+    watchRow_ = row;
+    watching_ = true;
+    watchPaused_ = false;
+    watchSpeedStep_ = 0;
+    watchCredit_ = 0;
+    stillFrame_ = false;
+    char line[160];
+    std::snprintf(line, sizeof line, "Watching the replay of table %d, row %d (%zu frames)", table, row + 1,
+                  record.frames.size());
+    WriteLog(line);
+    watchCaption_ = watchCaptionBase_;
+    // In the cells' look it was played with.
+    scene_->SelectCellMeshes(record.blocksType);
+    player_.Start(game_, std::move(record));
+    ShowMenuAnew(ShownBy::Game);
+    return true;
+}
+
+void GameShell::StopWatching() {
+    if (!watching_) return;
+    watching_ = false;
+    stillFrame_ = false;
+    if (gameBeforeWatch_) game_ = *gameBeforeWatch_;
+    gameBeforeWatch_.reset();
+    game_.gameIndex = watchTable_;
+    scene_->SelectCellMeshes(options_.blocksType);
+    screen_ = ScreenState::HighScores;
+    ShowMenuAnew(ShownBy::Game);
+}
+
+void GameShell::WatchStep(const WinMessage& msg) {
+    if (msg.message == WM_KILLFOCUS || (msg.message == WM_ACTIVATEAPP && msg.wParam == 0)) {
+        sound_.StopMusic();
+        watchPaused_ = true;
+    }
+    if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) {
+        StopWatching();
+        return;
+    }
+    if (msg.message != WM_KEYDOWN) return;
+    switch (msg.wParam) {
+        case VK_ESCAPE: StopWatching(); break;
+        case VK_SPACE:
+            if (!IsRepeat(msg)) watchPaused_ = !watchPaused_;
+            break;
+        case VK_RIGHT:
+            if (watchSpeedStep_ < 3) ++watchSpeedStep_;
+            break;
+        case VK_LEFT:
+            if (watchSpeedStep_ > -2) --watchSpeedStep_;
+            break;
+        default: break;
+    }
+}
+
+void GameShell::PlayReplayFrames() {
+    if (!watchPaused_) watchCredit_ += std::ldexp(1.0f, watchSpeedStep_);
+    const int due = static_cast<int>(watchCredit_);
+    watchCredit_ -= static_cast<float>(due);
+    stillFrame_ = due == 0;
+    for (int i = 0; i < due; ++i) {
+        if (!player_.Frame(game_) || !GameUnderWay(screen_)) {
+            // Played to its end: the log says whether it ended as the game did.
+            const ReplayRecord& r = player_.Record();
+            char line[200];
+            std::snprintf(line, sizeof line, "Replay ended with score %d, lines %d, level %d (the game: %d, %d, %d)",
+                          game_.score, game_.lines, game_.level, r.score, r.lines, r.level);
+            WriteLog(line);
+            StopWatching();
+            return;
+        }
+        // The drawing steps the animations once for the frame it shows; the frames played
+        // in between step them here, as an undrawn frame of the game would.
+        if (i + 1 < due) AdvanceAnimations(game_, game_.frameRate, screen_ == ScreenState::Paused);
+    }
+    // The caption shows the speed and the pause.
+    char state[64] = "";
+    if (watchPaused_)
+        std::snprintf(state, sizeof state, "  [%s]", Translated("Paused").c_str());
+    else if (watchSpeedStep_ != 0)
+        std::snprintf(state, sizeof state, watchSpeedStep_ > 0 ? "  [x%d]" : "  [x1/%d]",
+                      1 << (watchSpeedStep_ > 0 ? watchSpeedStep_ : -watchSpeedStep_));
+    watchCaption_ = watchCaptionBase_ + state;
 }
 
 }  // namespace lumora

@@ -6,14 +6,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/AppFrame.h"
 #include "app/AppSound.h"
 #include "app/CarriedKeys.h"
+#include "app/ReplayShelf.h"
 #include "game/GameServices.h"
 #include "game/GameState.h"
 #include "game/KeyBindings.h"
+#include "game/Replay.h"
 #include "system/GameFiles.h"  // the files the start-up names
 #include "system/WinMessage.h"
 #include "render/MeshRegistry.h"
@@ -114,6 +117,24 @@ public:
     // The sound systems were started (the first InitDeviceObjects has run).
     bool SoundStarted() const { return soundStarted_; }
     SceneRenderer& Scene() { return *scene_; }
+    // The replays of the tables' rows.
+    ReplayShelf& Replays() { return replays_; }
+    // The game under way is being recorded.
+    bool RecordingGame() const { return recorder_.Recording(); }
+
+    // Watching a replay: the table's row played in the game's own screens until its end,
+    // Escape or a click. False (and the refusal sound) when the row has none that reads.
+    bool WatchReplay(int table, int row);
+    bool Watching() const { return watching_; }
+    // The speed of the replay as a power of two (-2 = a quarter, 3 = eight times).
+    int WatchSpeedStep() const { return watchSpeedStep_; }
+    bool WatchPaused() const { return watchPaused_; }
+    // The line shown above the glass while a replay plays.
+    const std::string& WatchCaption() const { return watchCaption_; }
+    // The row of the shown table the Watch button plays (-1 when the table has no replay).
+    int ChosenReplayRow();
+    // The recorded frames played so far in the replay being watched.
+    uint32_t WatchedFrames() const { return player_.FramesPlayed(); }
 
 private:
     class RulesServices;
@@ -162,6 +183,18 @@ private:
     // keys held now type nothing into it.
     bool OfferScore(uint32_t score);
     void NextBlocksType();
+    // A score entered a table at the end of the recorded game: its replay waits for the row
+    // to be kept (the name entered) and is then shelved.
+    void HoldReplayOfEnteredScore();
+    void ShelveHeldReplay();
+    // The keys and clicks of a replay being watched.
+    void WatchStep(const WinMessage& msg);
+    void StopWatching();
+    // The frames of the replay due in this frame of the application.
+    void PlayReplayFrames();
+    // The high-score screen's ways into a replay (outside name entry); true when the message
+    // was taken.
+    bool ReplayChoiceStep(const WinMessage& msg, int x, int y, const char* action);
     void NextLanguage();
     // The keys of the player's choice from config.ini [KEYS] (the game's keys where a line
     // is missing, unknown names logged), and all six lines written back.
@@ -197,6 +230,33 @@ private:
     int controlsMovedFrom_ = -1; // the row whose key the last binding took, or -1
 
     std::unique_ptr<RulesServices> services_;
+    // Every game is played through the recorder.
+    ReplayRecorder recorder_;
+    ReplayShelf replays_;
+    struct HeldReplay {
+        bool active = false;
+        int table = 0;
+        int row = 0;
+        uint32_t score = 0;
+        ReplayRecord record;
+    } held_;
+    // The tune playlist draws from its own generator, so a tune's end never shifts the
+    // draws of the game being recorded.
+    RandomSource playlistRandom_;
+
+    // The replay being watched and the game state it stands in for.
+    ReplayPlayer player_;
+    bool watching_ = false;
+    bool watchPaused_ = false;
+    int watchSpeedStep_ = 0;
+    float watchCredit_ = 0;      // frames of the replay due, carried between frames
+    bool stillFrame_ = false;    // no replay frame ran: the picture is drawn without moving on
+    int watchTable_ = 0;
+    int watchRow_ = 0;
+    std::string watchCaptionBase_;  // "Replay: <name>  <score>"
+    std::string watchCaption_;      // ... with the speed or the pause
+    std::unique_ptr<GameState> gameBeforeWatch_;
+    int chosenRow_[ReplayShelf::kTables] = {};  // per table; -1 none chosen yet
     std::unique_ptr<SceneRenderer> scene_;
 };
 

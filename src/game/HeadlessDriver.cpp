@@ -21,7 +21,10 @@ void HeadlessDriver::Start(int gameIndex, uint32_t seed) {
 
 void HeadlessDriver::Frame() {
     SetTime(clock + frameSeconds);
-    UpdateGame(state, services, time);
+    if (update)
+        update(time);
+    else
+        UpdateGame(state, services, time);
     const ScreenState s = services.GetScreenState();
     if (s == ScreenState::Playing || s == ScreenState::Paused || s == ScreenState::GameOver)
         AdvanceAnimations(state, state.frameRate, s == ScreenState::Paused);

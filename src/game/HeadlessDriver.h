@@ -54,6 +54,9 @@ public:
     float time = 0;           // application time of the last frame
     double clock = 0;         // the same, summed without float drift
     float frameSeconds = 1.0f / 60.0f;
+    // Stands in for the rules' frame update (UpdateGame with the scripted services), so that
+    // a replay recorder or player can take the frames; called with the frame's time.
+    std::function<void(float time)> update;
 
     // Seeds the generator, sets the game index and starts the game at the current time.
     void Start(int gameIndex, uint32_t seed = 1);

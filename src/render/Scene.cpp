@@ -20,6 +20,7 @@ namespace {
 constexpr float kHudTextSize = 0.04f;
 constexpr float kNoticeTextSize = 0.03f;
 constexpr uint32_t kScoresNotSavedColour = 0xFFFF5555;  // the red of the row being named
+constexpr float kReplayCaptionSize = 0.035f;  // the line over the glass while a replay plays
 
 void DrawMenu(CMenu* menu, CSpriteManager& sprites) {
     if (menu) menu->Draw(sprites);
@@ -216,6 +217,11 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
                                menu->GetTextSize("txtGameType"), kOpaqueWhite,
                                CSpriteManager::AlignCentre, GameTitle(g.gameIndex).c_str());
     }
+    if (screen == ScreenState::HighScores && frame.scores)
+        DrawReplayMarks(sprites, frame.replayRows, frame.chosenReplayRow, kScoreTableTopY, kScoreTableTextSize,
+                        kReplayMarkX);
+    if (ShowsGlass(screen) && frame.replayCaption)
+        sprites.DrawLiteralLine(0.5f, 0.01f, kReplayCaptionSize, kOpaqueWhite, frame.replayCaption);
     if (frame.platform && frame.platform->IsKeyDown(VK_F1)) {
         std::snprintf(fpsText_, sizeof fpsText_, "FPS: %d", static_cast<int>(std::trunc(g.frameRate)));
         sprites.DrawString(0.05f, 0.02f, 0.03f, kOpaqueWhite, CSpriteManager::AlignCentre, fpsText_);

@@ -82,6 +82,12 @@ struct SceneFrame {
     // The option "Colour marks": the cells of the colour games and of the menus' falling
     // pieces carry their colour's mark.
     bool colourMarks = false;
+    // The high-score screen: the rows of the shown table that have a replay, and the row
+    // chosen to watch (-1 none).
+    bool replayRows[10] = {};
+    int chosenReplayRow = -1;
+    // While a replay is watched: the line shown above the glass, in the language's letters.
+    const char* replayCaption = nullptr;
 };
 
 class SceneRenderer {

@@ -9,6 +9,8 @@
 namespace lumora {
 
 namespace {
+constexpr uint32_t kReplayMarkColour = 0xFFB0B0B0u;
+constexpr uint32_t kChosenMarkColour = 0xFFFFE040u;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr float kColumnGap = 0.01f;              // between the widest name and the score
 }  // namespace
@@ -65,6 +67,24 @@ void DrawTable(CSpriteManager& sprites, const CScores& scores, float topY, float
         sprites.DrawString(xName, y, size, colour, 0, name);
         sprites.DrawString(xScore, y, size, colour, 0, score);
     }
+}
+
+void DrawReplayMarks(CSpriteManager& sprites, const bool (&rows)[10], int chosenRow, float topY, float size,
+                     float x) {
+    for (int i = 1; i <= CScores::kRows; ++i) {
+        if (!rows[i - 1]) continue;
+        const float y = topY + static_cast<float>(i) * size * 1.25f;
+        const bool chosen = chosenRow == i - 1;
+        sprites.DrawString(x, y, size, chosen ? kChosenMarkColour : kReplayMarkColour, 0, chosen ? ">" : "*");
+    }
+}
+
+int TableRowAt(float topY, float size, float y) {
+    const float step = size * 1.25f;
+    if (step <= 0.0f) return -1;
+    // Row i's text starts at topY + i * step; its band reaches down to the next row.
+    const int i = static_cast<int>(std::floor((y - topY) / step));
+    return (i >= 1 && i <= CScores::kRows) ? i - 1 : -1;
 }
 
 }  // namespace lumora

@@ -27,4 +27,15 @@ float WidestNameWidth(const CSpriteManager& sprites, float size);
 // starts at xName would reach it.
 float ScoreColumnX(const CSpriteManager& sprites, float size, float xName, float xScore);
 
+// Where the high-score screen draws its table: the top and the text height given to DrawTable.
+constexpr float kScoreTableTopY = 0.28f;
+constexpr float kScoreTableTextSize = 0.032f;
+// The mark of a row that has a replay, left of the rank; the row chosen to watch is marked
+// brighter.
+constexpr float kReplayMarkX = 0.225f;
+// Marks the rows with a replay (rows[i] for row i, 0 the best) at DrawTable's row places.
+void DrawReplayMarks(CSpriteManager& sprites, const bool (&rows)[10], int chosenRow, float topY, float size, float x);
+// The row 0..9 of DrawTable's table under client y, or -1.
+int TableRowAt(float topY, float size, float y);
+
 }  // namespace lumora
