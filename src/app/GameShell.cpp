@@ -290,6 +290,16 @@ HRESULT_T GameShell::FinalCleanup() {
 
 // ---- Frames --------------------------------------------------------------------------
 
+// A screen the message brought: a click's screen takes no press for the double-click time,
+// and its menu lights as the kind of message has it.
+void GameShell::ShowMenuShownBy(const WinMessage& msg) {
+    shownByClick_ = msg.message == WM_LBUTTONDOWN;
+    shownByClickAt_ = frame_.Platform().TimeMs();
+    ShowMenuAnew(msg.message == WM_KEYDOWN       ? ShownBy::Key
+                 : msg.message == WM_LBUTTONDOWN ? ShownBy::Pointer
+                                                 : ShownBy::Game);
+}
+
 HRESULT_T GameShell::FrameMove(float time) {
     if (firstMenuPending_) {
         // Lit under the pointer, or for Enter when the pointer is elsewhere.
@@ -468,13 +478,7 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
         WatchStep(msg);
         if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
             menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
-        if (screen_ != before) {
-            shownByClick_ = msg.message == WM_LBUTTONDOWN;
-            shownByClickAt_ = frame_.Platform().TimeMs();
-            ShowMenuAnew(msg.message == WM_KEYDOWN       ? ShownBy::Key
-                         : msg.message == WM_LBUTTONDOWN ? ShownBy::Pointer
-                                                         : ShownBy::Game);
-        }
+        if (screen_ != before) ShowMenuShownBy(msg);
         return frame_.FrameMsgProc(msg);
     }
 
@@ -518,13 +522,7 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
         if (!finished && !keyTaken_) recorder_.Controls(game_, msg, x);
     }
     ShelveHeldReplay();
-    if (screen_ != before) {
-        shownByClick_ = msg.message == WM_LBUTTONDOWN;
-        shownByClickAt_ = frame_.Platform().TimeMs();
-        ShowMenuAnew(msg.message == WM_KEYDOWN       ? ShownBy::Key
-                     : msg.message == WM_LBUTTONDOWN ? ShownBy::Pointer
-                                                     : ShownBy::Game);
-    }
+    if (screen_ != before) ShowMenuShownBy(msg);
 
     // 12. The frame's own handling.
     const intptr_t result = frame_.FrameMsgProc(msg);

@@ -175,6 +175,8 @@ private:
     // A menu shown anew. Whatever brought it, with the pointer outside the picture a button
     // is lit for Enter, as for a key.
     void ShowMenuAnew(ShownBy by);
+    // The menu of a screen a message brought, shown anew as the kind of message has it.
+    void ShowMenuShownBy(const WinMessage& msg);
     // The effects volume the player set ("OPTIONS"/"SfxVolume", 0.75 when absent) and the
     // music volume ("MusicVolume", 0.8).
     static float ConfiguredEffectsVolume();
