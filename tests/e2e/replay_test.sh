@@ -62,7 +62,8 @@ echo "replay file: $(stat -c %s replays/table0-row01.rpl) bytes"
 e2e_click "$DIR/menu-highscores.xml" procWatch
 e2e_wait_log "Watching the replay of table 0, row 1"
 xdotool mousemove --window "$WID" 400 20
-xdotool key Right  # twice the speed
+# At its own speed, so that the game over's wait, the final score drawn, lasts its 2.5 s and
+# a busy machine's screenshots still catch it (the speeds are WatchReplayTest's).
 seen=0
 watched_to_the_end() {
   e2e_shot "$E2E/watch.png"
