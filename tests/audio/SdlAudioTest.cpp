@@ -320,7 +320,6 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
     ASSERT_FALSE(audio.IsSoundFontReading());
     const auto lowest = [](int lo, int) { return lo; };  // tune 1, then tune 2
     const auto start = std::chrono::steady_clock::now();
-    const double soundAtStart = RecordedSeconds("playlist.raw");
     ASSERT_TRUE(midi.PlayNextTune(true, lowest));
     EXPECT_FALSE(audio.IsMusicWaiting());
     int picks = 1;
@@ -332,8 +331,9 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
         }
         std::this_thread::sleep_for(2ms);
     }
-    // Timed in sound made, not on the wall clock: a busy machine may run the mixer late.
-    const double seconds = RecordedSeconds("playlist.raw") - soundAtStart;
+    // On the wall clock: the synthesizer's player times the tracks by it (timed in the sound
+    // recorded, a starved mixer's recording came 0.22 s short of the four plays).
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     midi.CloseMidi();
     EXPECT_EQ(picks, 2);
     EXPECT_NEAR(seconds, 2 * 0.5 + 2 * 0.75, 0.2);  // over at the tracks' ends, not later
