@@ -331,8 +331,9 @@ TEST_F(SdlAudioTest, NextTuneStartsWhenTheTrackEnds) {
         }
         std::this_thread::sleep_for(2ms);
     }
-    // On the wall clock: the synthesizer's player times the tracks by it (timed in the sound
-    // recorded, a starved mixer's recording came 0.22 s short of the four plays).
+    // On the wall clock. Timed in the sound recorded instead, the four plays came 0.22 s short
+    // whenever the mixer was starved (seen under the sanitizers on a busy machine); why is
+    // not known yet.
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     midi.CloseMidi();
     EXPECT_EQ(picks, 2);
