@@ -3,8 +3,8 @@
 # place of the player's files, a sound, a sound list and the font; a language.ini of 100,000
 # extra sections on a first start; a 50 MB language.ini dated in the future; config.ini as a
 # link to someone's text file. Each time the window appears (with the large language.ini
-# within 2 s more than with the shipped one), the log names each refusal once, and the game
-# takes a close at once and ends with 0.
+# within 2 s more of the game's CPU time than with the shipped one), the log names each
+# refusal once, and the game takes a close at once and ends with 0.
 #
 # Usage: files_never_stop_the_game.sh <game program> <built game folder> <window-close helper>
 # Exit 77 (skipped) without Xvfb, xdotool or ImageMagick.
@@ -27,6 +27,14 @@ make_folder() {  # folder
 
 now() { date +%s.%N; }
 seconds_since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.2f}')" "$1" "$(now)"; }
+# The CPU seconds a process has used so far, all its threads together: unlike the time on the
+# clock, a busy machine hardly changes it.
+cpu_seconds() {  # pid
+  python3 -c "
+import os, sys
+f = open(f'/proc/{sys.argv[1]}/stat').read().rsplit(')', 1)[1].split()
+print(f'{(int(f[11]) + int(f[12])) / os.sysconf(\"SC_CLK_TCK\"):.2f}')" "$1"
+}
 
 run() {  # folder [key=value...]: starts the game there, waits for its window
   DIR=$1
@@ -36,6 +44,7 @@ run() {  # folder [key=value...]: starts the game there, waits for its window
   e2e_run_game "$DIR" "$GAME" -u LC_ALL -u LC_MESSAGES SDL_AUDIODRIVER=dummy "$@"
   E2E_WAIT=30 e2e_wait_window "$GAME_PID"
   TO_WINDOW=$(seconds_since "$STARTED")
+  CPU_TO_WINDOW=$(cpu_seconds "$GAME_PID")
 }
 
 close_at_once() {  # what the game was given
@@ -71,11 +80,12 @@ done
 echo "named pipes: window after $TO_WINDOW s, each refused in the log, closed at once"
 
 # ---- a language.ini of 100,000 extra sections, first start on a German desktop ----------
-# Against the same first start on the shipped language.ini (a slower build, a busy machine
-# take as long for both): at most 2 s more to the window.
+# Against the same first start on the shipped language.ini: at most 2 s more of the game's CPU
+# time up to its window (a slower build costs as much more for both; the CPU time, not the
+# clock's, so that a busy machine's waits for a core do not count).
 make_folder "$E2E/plain"
 run "$E2E/plain" LANG=de_DE.UTF-8
-PLAIN=$TO_WINDOW
+PLAIN=$CPU_TO_WINDOW
 close_at_once "the shipped language.ini"
 make_folder "$E2E/many"
 rm "$E2E/many/language.ini"
@@ -89,10 +99,10 @@ PY
 run "$E2E/many" LANG=de_DE.UTF-8
 [ "$(e2e_ini_value "$E2E/many/config.ini" LANGUAGE Name)" = DEUTSCH ] ||
   fail "the German desktop did not choose DEUTSCH"
-python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) - float(sys.argv[2]) <= 2.0 else 1)" "$TO_WINDOW" "$PLAIN" ||
-  fail "the window came after $TO_WINDOW s with 100,000 extra sections ($PLAIN s without), not within 2 s more"
+python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) - float(sys.argv[2]) <= 2.0 else 1)" "$CPU_TO_WINDOW" "$PLAIN" ||
+  fail "the window came after $CPU_TO_WINDOW s of CPU time with 100,000 extra sections ($PLAIN s without), not within 2 s more"
 close_at_once "100,000 sections"
-echo "100,000 sections: DEUTSCH chosen, window after $TO_WINDOW s ($PLAIN s with the shipped file)"
+echo "100,000 sections: DEUTSCH chosen, window after $CPU_TO_WINDOW s of CPU time ($PLAIN s with the shipped file; $TO_WINDOW s on the clock)"
 
 # ---- a 50 MB language.ini dated a day ahead ---------------------------------------------
 # Refused for its size, once: looked at twice a second, it has not changed.
