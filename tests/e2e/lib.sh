@@ -304,13 +304,15 @@ EOF
 }
 
 # The lit button of a menu on a picture of the window: the one drawn with the lit look,
-# whose box is clearly brighter than every other button's.
+# whose box is clearly brighter than every other button's of its size (a tick box lit is
+# darker than a wide button with a caption, so buttons are only weighed against their like; a
+# button with no like is weighed against all the others).
 e2e_lit_button() {  # picture menu-file: the lit button's name, "-" for none
   convert "$1" -depth 8 rgb:- | python3 -c '
 import sys, xml.etree.ElementTree as ET
 w = int(sys.argv[2])
 px = sys.stdin.buffer.read()
-means = []
+buttons = []
 for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
     f = lambda k: float(b.get(k, "0"))
     cx, cy, bw, bh = f("xc") * 800, f("yc") * 600, f("width") * 800, f("height") * 600
@@ -320,9 +322,14 @@ for b in ET.parse(sys.argv[1]).getroot().iter("Button"):
             i = (y * w + x) * 3
             total += px[i] + px[i + 1] + px[i + 2]
             n += 1
-    means.append((total / max(n, 1), b.get("name")))
-means.sort(reverse=True)
-print(means[0][1] if means[0][0] > means[1][0] * 1.15 else "-")
+    buttons.append((total / max(n, 1), b.get("name"), (round(bw), round(bh))))
+best = ("-", 1.15)
+for mean, name, size in buttons:
+    likes = [m for m, other, s in buttons if other != name and s == size]
+    others = likes or [m for m, other, s in buttons if other != name]
+    if others and mean > max(others) * best[1]:
+        best = (name, mean / max(max(others), 1e-9))
+print(best[0])
 ' "$2" "$(identify -format %w "$1")"
 }
 # Keys (Down unless given) pressed one at a time until the button is lit on the menu; each
