@@ -154,9 +154,9 @@ void GlRenderDevice::ResetState() {
     impl_->applied = AppliedState{};
 }
 
-uint64_t GlRenderDevice::StateChangeCount() const { return impl_->stateChanges; }
-
-GlRenderDevice::DrawCounts GlRenderDevice::Counts() const { return impl_->counts; }
+GlRenderDevice::Statistics GlRenderDevice::Stats() const {
+    return {impl_->stateChanges, impl_->counts, impl_->tallies};
+}
 
 void GlRenderDevice::CountFragments(bool on) {
     Impl& d = *impl_;
@@ -164,11 +164,6 @@ void GlRenderDevice::CountFragments(bool on) {
     if (on && !d.fragmentQuery) glGenQueries(1, &d.fragmentQuery);
     d.countingFragments = on && d.fragmentQuery;
     d.tallies.clear();
-}
-
-std::vector<GlRenderDevice::FragmentTally> GlRenderDevice::FragmentTallies() const {
-    impl_->Flush();
-    return impl_->tallies;
 }
 
 void GlRenderDevice::SetReferenceDrawing(bool on) {
