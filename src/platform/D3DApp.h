@@ -56,15 +56,6 @@ public:
     virtual HRESULT_T FrameMove(float /*appTimeSeconds*/) { return kOk; }
     virtual HRESULT_T RestoreSurfaces() { return kOk; }
     virtual HRESULT_T FinalCleanup() { return kOk; }
-    // Suspend requests pause the frame; resuming lets it run on.
-    virtual int OnQuerySuspend() {
-        Pause(true);
-        return 1;
-    }
-    virtual int OnResumeSuspend() {
-        Pause(false);
-        return 1;
-    }
 
     // Builds everything; negative on failure (a message box has then been shown).
     virtual HRESULT_T Create();
@@ -81,7 +72,6 @@ public:
     RenderDevice* Device() const;
     bool IsWindowed() const { return m_windowed; }
     bool IsPaused() const { return m_pauseCount > 0; }
-    bool IsMinimized() const { return m_minimized; }
     // Queues a message for the window (PostMessage); a later pass hands it to MsgProc.
     void PostWinMessage(const WinMessage& msg);
     // Closes the window as the system would: WM_CLOSE, then WM_DESTROY.
