@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyStateTable.h"
 #include "platform/MessageState.h"
 #include "system/PlatformServices.h"
 #include "system/WinMessage.h"
