@@ -27,7 +27,7 @@ void PrintFragments(const ScreenCase& c) {
     g_screens->SetUp(c, 12.5f);
     dev.CountFragments(true);
     g_screens->Render();
-    auto tallies = dev.FragmentTallies();
+    auto tallies = dev.Stats().fragments;
     dev.CountFragments(false);
     const double pixels = 800.0 * 600.0;
     double total = 0;
@@ -54,7 +54,7 @@ void BM_Screen(benchmark::State& state, ScreenCase c) {
     float now = 12.5f;
     g_screens->SetUp(c, now);
     for (int i = 0; i < 3; ++i) g_screens->Render(), g_screens->Window().Swap();
-    const uint64_t draws = dev.Counts().draws;
+    const uint64_t draws = dev.Stats().counts.draws;
     for (auto _ : state) {
         now += 1.0f / 60;
         g_screens->Shell().Game().now = now;
@@ -63,7 +63,7 @@ void BM_Screen(benchmark::State& state, ScreenCase c) {
         glFinish();
     }
     state.counters["gl_draws_per_frame"] = benchmark::Counter(
-        static_cast<double>(dev.Counts().draws - draws) / static_cast<double>(state.iterations()));
+        static_cast<double>(dev.Stats().counts.draws - draws) / static_cast<double>(state.iterations()));
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ void BM_BusyPlayFrameGl(benchmark::State& state) {
     BusyScene busy(gl.Device());
     SceneFrame frame = busy.Frame(gl.Device());
     for (int i = 0; i < 5; ++i) busy.scene.Render(frame), gl.Swap();  // textures in, caches warm
-    const uint64_t changesBefore = gl.Device().StateChangeCount();
-    const uint64_t drawsBefore = gl.Device().Counts().draws;
+    const uint64_t changesBefore = gl.Device().Stats().stateChanges;
+    const uint64_t drawsBefore = gl.Device().Stats().counts.draws;
     for (auto _ : state) {
         busy.game.now += 1.0f / 60;
         busy.scene.Render(frame);
@@ -139,10 +139,10 @@ void BM_BusyPlayFrameGl(benchmark::State& state) {
         glFinish();
     }
     state.counters["gl_state_changes_per_frame"] = benchmark::Counter(
-        static_cast<double>(gl.Device().StateChangeCount() - changesBefore) /
+        static_cast<double>(gl.Device().Stats().stateChanges - changesBefore) /
         static_cast<double>(state.iterations()));
     state.counters["gl_draws_per_frame"] = benchmark::Counter(
-        static_cast<double>(gl.Device().Counts().draws - drawsBefore) / static_cast<double>(state.iterations()));
+        static_cast<double>(gl.Device().Stats().counts.draws - drawsBefore) / static_cast<double>(state.iterations()));
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
 }

@@ -112,7 +112,6 @@ public:
     void ReleaseTexture(TextureHandle texture) override;
 
     // ---- test controls ----
-    void SetViewport(const Viewport& viewport) { viewport_ = viewport; }
     // Size of every texture created afterwards from a path not given its own size (default 256 x 256).
     void SetDefaultTextureSize(uint32_t width, uint32_t height);
     // Size of textures created afterwards from this exact path.

@@ -17,6 +17,7 @@
 #include "platform/ImageFile.h"
 #include "platform/RendererThreads.h"
 #include "platform/SdlMessages.h"
+#include "system/GameFiles.h"
 
 namespace lumora {
 
@@ -27,9 +28,6 @@ uint64_t NowUs() {
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
 }
-
-// The window's icon, made by the asset generator.
-constexpr const char* kIconFile = "Graphics\\icon.tga";
 
 // True when an EWMH window manager runs on the window's X display (one that understands the
 // full-screen state SDL asks for); true as well off X11, where SDL's own full screen serves.
@@ -155,7 +153,7 @@ bool CD3DApplication::CreateWindowAndDevice() {
         return false;
     }
     SDL_SetWindowMinimumSize(m_window, m_clientWidth / 4, m_clientHeight / 4);
-    if (SDL_Surface* icon = LoadWindowIcon(ResolveGamePath(kIconFile), kIconFile)) {
+    if (SDL_Surface* icon = LoadWindowIcon(ResolveGamePath(kWindowIconFile), kWindowIconFile)) {
         SDL_SetWindowIcon(m_window, icon);
         SDL_FreeSurface(icon);
     }

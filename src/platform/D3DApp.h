@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyStateTable.h"
 #include "platform/MessageState.h"
 #include "system/PlatformServices.h"
 #include "system/WinMessage.h"
@@ -56,15 +57,6 @@ public:
     virtual HRESULT_T FrameMove(float /*appTimeSeconds*/) { return kOk; }
     virtual HRESULT_T RestoreSurfaces() { return kOk; }
     virtual HRESULT_T FinalCleanup() { return kOk; }
-    // Suspend requests pause the frame; resuming lets it run on.
-    virtual int OnQuerySuspend() {
-        Pause(true);
-        return 1;
-    }
-    virtual int OnResumeSuspend() {
-        Pause(false);
-        return 1;
-    }
 
     // Builds everything; negative on failure (a message box has then been shown).
     virtual HRESULT_T Create();
@@ -81,7 +73,6 @@ public:
     RenderDevice* Device() const;
     bool IsWindowed() const { return m_windowed; }
     bool IsPaused() const { return m_pauseCount > 0; }
-    bool IsMinimized() const { return m_minimized; }
     // Queues a message for the window (PostMessage); a later pass hands it to MsgProc.
     void PostWinMessage(const WinMessage& msg);
     // Closes the window as the system would: WM_CLOSE, then WM_DESTROY.

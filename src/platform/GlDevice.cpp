@@ -1,276 +1,24 @@
 #include "platform/GlDevice.h"
 
-#include <SDL_image.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <map>
-#include <string>
 #include <unordered_map>
 
-#include "files/GamePath.h"
 #include "device/DeviceState.h"
-#include "platform/ImageFile.h"
+#include "files/GamePath.h"
+#include "platform/GlBuffers.h"
+#include "platform/GlPrograms.h"
+#include "platform/GlStateCache.h"
+#include "platform/GlTextures.h"
+#include "platform/SpriteTrim.h"
 
 namespace lumora {
 
+using namespace gl;
+
 namespace {
-
-// The one shader source every program comes from. Compiled as it is, the switches are
-// uniforms: that general program can draw anything and is what the reference way uses.
-// Compiled with VARIANT defined, the switches are constants of one state (LAYOUT, LIGHTING,
-// ...), so the software rasteriser runs only the code and interpolates only the values that
-// state needs; the arithmetic left is the same, and the pixels are the same up to the last
-// bit of rounding where the compiler orders it differently.
-const char* kVertexShader = R"(
-layout(location = 0) in vec4 aPos;       // x, y, z (w = 1); screen layout: sx, sy, sz, rhw
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aDiffuse;
-layout(location = 3) in vec4 aSpecular;
-layout(location = 4) in vec2 aUV;
-
-#ifdef VARIANT
-const int uLayout = LAYOUT;
-const bool uDepthRemap = DEPTH_REMAP;
-const bool uLighting = LIGHTING, uColorVertex = COLOR_VERTEX, uSpecular = SPECULAR, uLightOn = LIGHT_ON;
-#else
-uniform int uLayout;        // 0 scene quad, 1 mesh, 2 screen
-uniform bool uDepthRemap;   // no clip control: turn 0..1 depth into GL's -1..1
-uniform bool uLighting, uColorVertex, uSpecular, uLightOn;
-#endif
-uniform mat4 uWorld, uView, uProj;
-uniform vec2 uPicture;      // picture width and height in pixels
-uniform vec4 uAmbient;
-uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
-uniform float uMatPower;
-uniform vec3 uLightDir;
-uniform vec4 uLightDiffuse, uLightSpecular, uLightAmbient;
-
-out vec4 vDiffuse;
-#if !defined(VARIANT) || SPECULAR_OUT
-out vec3 vSpecular;
-#else
-vec3 vSpecular;             // always 0 in this state: not passed on
-#endif
-#if !defined(VARIANT) || TEXTURED
-out vec2 vUV;
-#else
-vec2 vUV;
-#endif
-
-void main() {
-    vUV = aUV;
-    vSpecular = vec3(0.0);
-    if (uLayout == 2) {
-        // Direct3D puts pixel centres on integer coordinates, GL half a pixel further on.
-        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
-        vec2 ndc = vec2((aPos.x + 0.5) * 2.0 / uPicture.x - 1.0,
-                        1.0 - (aPos.y + 0.5) * 2.0 / uPicture.y);
-        gl_Position = vec4(ndc * w, aPos.z * w, w);
-        vDiffuse = aDiffuse;
-        if (uSpecular) vSpecular = aSpecular.rgb;
-    } else {
-        vec4 viewPos = uView * (uWorld * vec4(aPos.xyz, 1.0));
-        gl_Position = uProj * viewPos;
-        vec4 vertexColour = uLayout == 0 ? aDiffuse : vec4(1.0);
-        if (uLighting) {
-            vec4 matDiffuse = (uColorVertex && uLayout == 0) ? aDiffuse : uMatDiffuse;
-            vec3 colour = uMatEmissive.rgb + uMatAmbient.rgb * uAmbient.rgb;
-            if (uLightOn && uLayout == 1) {
-                mat3 toView = mat3(uView * uWorld);
-                vec3 n = normalize(toView * aNormal);
-                vec3 l = normalize(-(mat3(uView) * uLightDir));
-                float nl = max(dot(n, l), 0.0);
-                colour += uMatAmbient.rgb * uLightAmbient.rgb + matDiffuse.rgb * uLightDiffuse.rgb * nl;
-                if (uSpecular && nl > 0.0) {
-                    vec3 h = normalize(l + normalize(-viewPos.xyz));
-                    vSpecular = uMatSpecular.rgb * uLightSpecular.rgb *
-                                pow(max(dot(n, h), 1e-6), max(uMatPower, 1e-6));
-                }
-            } else if (uLightOn) {
-                colour += uMatAmbient.rgb * uLightAmbient.rgb;
-            }
-            vDiffuse = vec4(clamp(colour, 0.0, 1.0), matDiffuse.a);
-        } else {
-            vDiffuse = vertexColour;
-        }
-    }
-    if (uDepthRemap) gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
-}
-)";
-
-const char* kFragmentShader = R"(
-in vec4 vDiffuse;
-#if !defined(VARIANT) || SPECULAR_OUT
-in vec3 vSpecular;
-#else
-const vec3 vSpecular = vec3(0.0);
-#endif
-#if !defined(VARIANT) || TEXTURED
-in vec2 vUV;
-#else
-const vec2 vUV = vec2(0.0);
-#endif
-uniform sampler2D uTexture;
-#ifdef VARIANT
-const bool uHasTexture = TEXTURED != 0;
-#else
-uniform bool uHasTexture;
-#endif
-out vec4 fragColour;
-void main() {
-    vec4 t = uHasTexture ? texture(uTexture, vUV) : vec4(1.0);
-    vec4 c = t * vDiffuse;  // stage 0: colour and alpha modulate
-    fragColour = vec4(clamp(c.rgb + vSpecular, 0.0, 1.0), c.a);
-}
-)";
-
-GLenum BlendToGl(uint32_t f) {
-    switch (f) {
-        case BlendZero: return GL_ZERO;
-        case BlendOne: return GL_ONE;
-        case BlendSrcColor: return GL_SRC_COLOR;
-        case BlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendSrcAlpha: return GL_SRC_ALPHA;
-        case BlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case 7: return GL_DST_ALPHA;
-        case 8: return GL_ONE_MINUS_DST_ALPHA;
-        case 9: return GL_DST_COLOR;
-        case 10: return GL_ONE_MINUS_DST_COLOR;
-        default: return GL_ONE;
-    }
-}
-
-GLenum CompareToGl(uint32_t f) {
-    static const GLenum table[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return f < 9 ? table[f] : GL_LEQUAL;
-}
-
-// defines: lines of "#define ..." that pick a variant, or "" for the general program.
-GLuint Compile(GLenum type, const std::string& defines, const char* src) {
-    GLuint s = glCreateShader(type);
-    const char* parts[3] = {"#version 330 core\n", defines.c_str(), src};
-    glShaderSource(s, 3, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "GL shader: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-// The GL state the device last issued, to skip calls that would change nothing.
-struct AppliedState {
-    bool valid = false;
-    bool depthTest = false, depthWrite = false, blend = false, cull = false;
-    GLenum depthFunc = 0, src = 0, dst = 0, cullFace = 0;
-    GLint minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
-    GLuint texture = 0;
-    GLuint vao = 0;
-};
-
-// The shader's uniforms, each with the value last sent, so that only changes go to GL.
-enum Uniform {
-    uLayout, uWorld, uView, uProj, uPicture, uDepthRemap, uLighting, uColorVertex, uSpecular,
-    uLightOn, uAmbient, uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive, uMatPower,
-    uLightDir, uLightDiffuse, uLightSpecular, uLightAmbient, uHasTexture, uTexture, kUniformCount
-};
-const char* const kUniformNames[kUniformCount] = {
-    "uLayout", "uWorld", "uView", "uProj", "uPicture", "uDepthRemap", "uLighting", "uColorVertex",
-    "uSpecular", "uLightOn", "uAmbient", "uMatDiffuse", "uMatAmbient", "uMatSpecular",
-    "uMatEmissive", "uMatPower", "uLightDir", "uLightDiffuse", "uLightSpecular", "uLightAmbient",
-    "uHasTexture", "uTexture"};
-
-struct UniformSlot {
-    GLint location = -1;
-    bool known = false;
-    float value[16] = {};
-};
-
-// A linked program with its uniforms' last values (each program keeps its own).
-struct Program {
-    GLuint id = 0;
-    UniformSlot uniforms[kUniformCount];
-};
-
-// Which variant of the shader a draw needs: the switches the general program reads from
-// uniforms, with those that cannot matter in that state set to 0 so alike states share one.
-constexpr uint32_t kLayoutMask = 3, kTextured = 4, kLighting = 8, kColorVertex = 16, kLightOn = 32,
-                   kSpecular = 64, kSpecularOut = 128;
-
-uint32_t VariantKey(const DeviceState& s, int layout, bool textured) {
-    uint32_t key = static_cast<uint32_t>(layout) | (textured ? kTextured : 0);
-    const bool specular = s.Get(RenderState::SpecularEnable) != 0;
-    if (layout == 2) return key | (specular ? kSpecular | kSpecularOut : 0);
-    if (s.Get(RenderState::Lighting) == 0) return key;
-    key |= kLighting | (s.lightEnabled ? kLightOn : 0);
-    if (layout == 0 && s.Get(RenderState::ColorVertex) != 0) key |= kColorVertex;
-    if (layout == 1 && s.lightEnabled && specular) key |= kSpecular | kSpecularOut;
-    return key;
-}
-
-std::string VariantDefines(uint32_t key, bool depthRemap) {
-    auto flag = [&](uint32_t bit) { return (key & bit) ? "1" : "0"; };
-    auto on = [&](uint32_t bit) { return (key & bit) ? "true" : "false"; };
-    return std::string("#define VARIANT 1\n") + "#define LAYOUT " + std::to_string(key & kLayoutMask) +
-           "\n#define TEXTURED " + flag(kTextured) + "\n#define SPECULAR_OUT " + flag(kSpecularOut) +
-           "\n#define LIGHTING " + on(kLighting) + "\n#define COLOR_VERTEX " + on(kColorVertex) +
-           "\n#define LIGHT_ON " + on(kLightOn) + "\n#define SPECULAR " + on(kSpecular) +
-           "\n#define DEPTH_REMAP " + (depthRemap ? "true" : "false") + "\n";
-}
-
-// Compiles and links one program with its uniforms looked up; false if GL refuses it.
-bool Link(const std::string& defines, Program& out) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    GLuint id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(id);
-        return false;
-    }
-    out.id = id;
-    for (int u = 0; u < kUniformCount; ++u) {
-        out.uniforms[u] = UniformSlot{};
-        out.uniforms[u].location = glGetUniformLocation(id, kUniformNames[u]);
-    }
-    return true;
-}
-
-// Vertex offsets in the shared buffers are kept at multiples of both strides (24 and 32), so
-// that a base vertex reaches them.
-constexpr GLsizeiptr kVertexAlign = 96;
-constexpr GLsizeiptr kStreamVertexBytes = 1 << 20, kStreamIndexBytes = 256 << 10;
-constexpr GLsizeiptr kStaticVertexBytes = 1 << 20, kStaticIndexBytes = 256 << 10;
-// Geometry larger than this is never kept on the GL side; it streams like changing vertices.
-constexpr GLsizeiptr kLargestStatic = 16 << 20;
-
-GLsizeiptr AlignUp(GLsizeiptr n, GLsizeiptr to) { return (n + to - 1) / to * to; }
-
-int LayoutIndex(VertexLayout layout) {
-    return layout == VertexLayout::SceneQuad ? 0 : layout == VertexLayout::Mesh ? 1 : 2;
-}
-GLsizeiptr Stride(int layout) { return layout == 0 ? 24 : 32; }
 
 // Everything in the state block that changes how a pre-transformed (screen) triangle comes
 // out: two sprites alike in all of it can go out in one draw.
@@ -282,220 +30,6 @@ bool SameForScreenDraws(const DeviceState& a, const DeviceState& b) {
         if (a.Get(r) != b.Get(r)) return false;
     return true;
 }
-
-// One of the two places vertices and indices go: a streaming pair refilled every frame, or
-// the pair that keeps static geometry.
-struct BufferPair {
-    GLuint vbo = 0, ebo = 0, vao[3] = {};
-    GLsizeiptr vertexCapacity = 0, indexCapacity = 0;
-    GLsizeiptr vertexUsed = 0, indexUsed = 0;
-
-    void Create(GLsizeiptr vertexBytes, GLsizeiptr indexBytes, GLenum usage) {
-        glGenBuffers(1, &vbo);
-        glGenBuffers(1, &ebo);
-        glGenVertexArrays(3, vao);
-        Allocate(vertexBytes, indexBytes, usage);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-        // Scene quad: x, y, z, diffuse, u, v.
-        glBindVertexArray(vao[0]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, at(0));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24, at(12));
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 24, at(16));
-        // Mesh: x, y, z, normal, u, v.
-        glBindVertexArray(vao[1]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, at(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, at(12));
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, at(24));
-        // Screen: sx, sy, sz, rhw, diffuse, specular, u, v.
-        glBindVertexArray(vao[2]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, at(0));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, at(16));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, at(20));
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, at(24));
-        glBindVertexArray(0);
-    }
-    // New storage for both buffers (what was in them is gone), nothing used.
-    void Allocate(GLsizeiptr vertexBytes, GLsizeiptr indexBytes, GLenum usage) {
-        vertexCapacity = vertexBytes;
-        indexCapacity = indexBytes;
-        vertexUsed = indexUsed = 0;
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, vertexCapacity, nullptr, usage);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, ebo);
-        glBufferData(GL_COPY_WRITE_BUFFER, indexCapacity, nullptr, usage);
-    }
-    bool Fits(GLsizeiptr vertexBytes, GLsizeiptr indexBytes) const {
-        return AlignUp(vertexUsed, kVertexAlign) + vertexBytes <= vertexCapacity &&
-               AlignUp(indexUsed, 4) + indexBytes <= indexCapacity;
-    }
-    // Copies the data in at the next free offsets, which it returns.
-    void Append(const void* vertices, GLsizeiptr vertexBytes, const uint16_t* indices,
-                GLsizeiptr indexBytes, GLintptr& vertexOffset, GLintptr& indexOffset) {
-        vertexOffset = AlignUp(vertexUsed, kVertexAlign);
-        indexOffset = AlignUp(indexUsed, 4);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferSubData(GL_ARRAY_BUFFER, vertexOffset, vertexBytes, vertices);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, ebo);
-        glBufferSubData(GL_COPY_WRITE_BUFFER, indexOffset, indexBytes, indices);
-        vertexUsed = vertexOffset + vertexBytes;
-        indexUsed = indexOffset + indexBytes;
-    }
-    void Destroy() {
-        glDeleteBuffers(1, &vbo);
-        glDeleteBuffers(1, &ebo);
-        glDeleteVertexArrays(3, vao);
-    }
-};
-
-// Where a picture is not fully transparent, in tiles of kAlphaTile x kAlphaTile texels: one
-// byte per tile, 1 where some texel of it has alpha above 0. Empty when no texel is fully
-// transparent (nothing to trim).
-constexpr int kAlphaTile = 4;
-struct AlphaTiles {
-    int columns = 0, rows = 0;
-    std::vector<uint8_t> any;
-};
-
-// pixels: RGBA bytes, rows of pitch bytes.
-AlphaTiles FindAlphaTiles(const uint8_t* pixels, int width, int height, int pitch) {
-    AlphaTiles t;
-    bool anyClear = false;
-    for (int y = 0; y < height && !anyClear; ++y)
-        for (int x = 0; x < width; ++x)
-            if (pixels[y * pitch + x * 4 + 3] == 0) {
-                anyClear = true;
-                break;
-            }
-    if (!anyClear) return t;
-    t.columns = (width + kAlphaTile - 1) / kAlphaTile;
-    t.rows = (height + kAlphaTile - 1) / kAlphaTile;
-    t.any.assign(static_cast<size_t>(t.columns) * t.rows, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (pixels[y * pitch + x * 4 + 3] != 0)
-                t.any[static_cast<size_t>(y / kAlphaTile) * t.columns + x / kAlphaTile] = 1;
-    return t;
-}
-
-// A sprite quad cut down to the part of it whose texels are not all fully transparent, with
-// one texel to spare on every side so that filtering sees the same neighbours. Only an
-// axis-aligned rectangle of two triangles, one colour, texture coordinates following the
-// screen axes qualifies. Blended by source alpha, the pixels cut away would have kept what
-// was under them exactly; those kept sample where they did up to float rounding, which
-// bilinear filtering turns into at most a step of the last bit. Returns false when the whole
-// quad is transparent.
-bool TrimQuad(ScreenVertex v[4], const uint16_t idx[6], const AlphaTiles& tiles, int width,
-              int height) {
-    if (tiles.any.empty()) return true;
-    for (int i = 0; i < 6; ++i)
-        if (idx[i] > 3) return true;
-    // Two triangles of three corners each, sharing one diagonal, covering all four corners.
-    auto corners = [&](int t) { return (1u << idx[3 * t]) | (1u << idx[3 * t + 1]) | (1u << idx[3 * t + 2]); };
-    const unsigned a = corners(0), b = corners(1);
-    if (__builtin_popcount(a) != 3 || __builtin_popcount(b) != 3 || (a | b) != 15) return true;
-    const unsigned shared = a & b;
-    int d0 = -1, d1 = -1;
-    for (int i = 0; i < 4; ++i)
-        if (shared & (1u << i)) (d0 < 0 ? d0 : d1) = i;
-    if (v[d0].sx == v[d1].sx || v[d0].sy == v[d1].sy) return true;
-    const float x0 = v[d0].sx, x1 = v[d1].sx, y0 = v[d0].sy, y1 = v[d1].sy;
-    const float u0 = v[d0].u, u1 = v[d1].u, v0 = v[d0].v, v1 = v[d1].v;
-    for (int i = 0; i < 4; ++i) {
-        const ScreenVertex& c = v[i];
-        if (c.sz != v[0].sz || c.rhw != v[0].rhw || c.diffuse != v[0].diffuse || c.specular != v[0].specular)
-            return true;
-        const bool atX0 = c.sx == x0 && c.u == u0, atX1 = c.sx == x1 && c.u == u1;
-        const bool atY0 = c.sy == y0 && c.v == v0, atY1 = c.sy == y1 && c.v == v1;
-        if (!(atX0 || atX1) || !(atY0 || atY1)) return true;
-    }
-    if (u0 == u1 || v0 == v1) return true;
-    // The texels the quad can sample (the filter reaches half a texel beyond its coordinates).
-    const float s0 = u0 * static_cast<float>(width), s1 = u1 * static_cast<float>(width);
-    const float t0 = v0 * static_cast<float>(height), t1 = v1 * static_cast<float>(height);
-    auto tileRange = [](float p, float q, int size, int count, int& first, int& last) {
-        const float lo = std::min(p, q) - 1.0f, hi = std::max(p, q) + 1.0f;
-        const int texelLo = std::clamp(static_cast<int>(std::floor(lo)), 0, size - 1);
-        const int texelHi = std::clamp(static_cast<int>(std::ceil(hi)), 0, size - 1);
-        first = texelLo / kAlphaTile;
-        last = std::min(texelHi / kAlphaTile, count - 1);
-    };
-    int cx0, cx1, ry0, ry1;
-    tileRange(s0, s1, width, tiles.columns, cx0, cx1);
-    tileRange(t0, t1, height, tiles.rows, ry0, ry1);
-    int bx0 = tiles.columns, bx1 = -1, by0 = tiles.rows, by1 = -1;
-    for (int r = ry0; r <= ry1; ++r)
-        for (int c = cx0; c <= cx1; ++c)
-            if (tiles.any[static_cast<size_t>(r) * tiles.columns + c]) {
-                bx0 = std::min(bx0, c), bx1 = std::max(bx1, c);
-                by0 = std::min(by0, r), by1 = std::max(by1, r);
-            }
-    if (bx1 < 0) return false;
-    // Texel coordinates worth drawing: a texel beyond the visible texels on each side; at the
-    // picture's edge clamping repeats the edge texel, so nothing is cut there.
-    constexpr float kNoLimit = 1e30f;
-    auto keep = [](int firstTile, int lastTile, int size, float& lo, float& hi) {
-        const int first = firstTile * kAlphaTile, end = std::min((lastTile + 1) * kAlphaTile, size);
-        lo = first == 0 ? -kNoLimit : static_cast<float>(first - 1);
-        hi = end == size ? kNoLimit : static_cast<float>(end + 1);
-    };
-    float sLo, sHi, tLo, tHi;
-    keep(bx0, bx1, width, sLo, sHi);
-    keep(by0, by1, height, tLo, tHi);
-    if (std::max(s0, s1) <= sLo || std::min(s0, s1) >= sHi || std::max(t0, t1) <= tLo || std::min(t0, t1) >= tHi)
-        return false;
-    // Moves a side in to where its coordinate reaches the kept range; an uncut side keeps
-    // its exact values.
-    auto cut = [](float p0, float p1, float a0, float a1, float lo, float hi, float scale, float& newP0,
-                  float& newP1, float& newA0, float& newA1) {
-        newP0 = p0, newP1 = p1, newA0 = a0 / scale, newA1 = a1 / scale;
-        const float c0 = std::clamp(a0, lo, hi), c1 = std::clamp(a1, lo, hi);
-        auto along = [&](float c) {  // in double: the new corner as near the old line as floats allow
-            return static_cast<float>(double{p0} + (double{c} - a0) / (double{a1} - a0) * (double{p1} - p0));
-        };
-        if (c0 != a0) newP0 = along(c0), newA0 = static_cast<float>(double{c0} / scale);
-        if (c1 != a1) newP1 = along(c1), newA1 = static_cast<float>(double{c1} / scale);
-    };
-    float nx0, nx1, nu0, nu1, ny0, ny1, nv0, nv1;
-    cut(x0, x1, s0, s1, sLo, sHi, static_cast<float>(width), nx0, nx1, nu0, nu1);
-    cut(y0, y1, t0, t1, tLo, tHi, static_cast<float>(height), ny0, ny1, nv0, nv1);
-    if (nx0 == x0) nu0 = u0;
-    if (nx1 == x1) nu1 = u1;
-    if (ny0 == y0) nv0 = v0;
-    if (ny1 == y1) nv1 = v1;
-    for (int i = 0; i < 4; ++i) {
-        ScreenVertex& c = v[i];
-        const bool atX0 = c.sx == x0, atY0 = c.sy == y0;
-        c.sx = atX0 ? nx0 : nx1;
-        c.u = atX0 ? nu0 : nu1;
-        c.sy = atY0 ? ny0 : ny1;
-        c.v = atY0 ? nv0 : nv1;
-    }
-    return true;
-}
-
-// Static geometry the GL side holds: where it came from and where it lies.
-struct StaticEntry {
-    const void* vertices = nullptr;
-    uint32_t vertexCount = 0;
-    const uint16_t* indices = nullptr;
-    uint32_t indexCount = 0;
-    int layout = 0;
-    GLintptr vertexOffset = 0, indexOffset = 0;
-};
 
 }  // namespace
 
@@ -518,8 +52,7 @@ struct GlRenderDevice::Impl {
     GLuint fragmentQuery = 0;
     bool countingFragments = false;
     std::vector<FragmentTally> tallies;
-    struct Tex { GLuint id; uint32_t width, height; AlphaTiles alpha; };
-    std::map<TextureHandle, Tex> textures;
+    std::map<TextureHandle, Texture> textures;
     TextureHandle nextTexture = 1;
     // Screen triangles waiting to go out as one draw, with the state they were given in.
     struct Batch {
@@ -529,47 +62,20 @@ struct GlRenderDevice::Impl {
         std::vector<uint16_t> indices;
     } batch;
 
-    void Enable(GLenum cap, bool on, bool& current) {
-        if (applied.valid && current == on) return;
-        current = on;
-        ++stateChanges;
-        on ? glEnable(cap) : glDisable(cap);
-    }
-    // Sends a uniform's value (1, 2, 3, 4 or 16 floats, or an int) only when it changed.
-    bool Changed(Uniform u, const float* v, int n) {
-        UniformSlot& slot = current->uniforms[u];
-        if (slot.location < 0) return false;  // this program does not have it
-        if (slot.known && std::memcmp(slot.value, v, sizeof(float) * static_cast<size_t>(n)) == 0)
-            return false;
-        std::memcpy(slot.value, v, sizeof(float) * static_cast<size_t>(n));
-        slot.known = true;
-        ++stateChanges;
-        return true;
-    }
+    // A uniform of the program in use, sent only when it changed.
     void SetInt(Uniform u, int value) {
-        const float f = static_cast<float>(value);
-        if (Changed(u, &f, 1)) glUniform1i(current->uniforms[u].location, value);
+        if (current->SetInt(u, value)) ++stateChanges;
     }
     void SetFloats(Uniform u, const float* v, int n) {
-        if (!Changed(u, v, n)) return;
-        const GLint l = current->uniforms[u].location;
-        switch (n) {
-            case 1: glUniform1f(l, v[0]); break;
-            case 2: glUniform2f(l, v[0], v[1]); break;
-            case 3: glUniform3f(l, v[0], v[1], v[2]); break;
-            case 4: glUniform4f(l, v[0], v[1], v[2], v[3]); break;
-            default: glUniformMatrix4fv(l, 1, GL_FALSE, v); break;
-        }
+        if (current->SetFloats(u, v, n)) ++stateChanges;
     }
     void SetColour(Uniform u, const ColorValue& c) {
-        const float v[4] = {c.r, c.g, c.b, c.a};
-        SetFloats(u, v, 4);
+        if (current->SetColour(u, c)) ++stateChanges;
     }
     void ForgetApplied() {
         applied.valid = false;
-        for (UniformSlot& slot : general.uniforms) slot.known = false;
-        for (auto& [key, p] : variants)
-            for (UniformSlot& slot : p.uniforms) slot.known = false;
+        general.Forget();
+        for (auto& [key, p] : variants) p.Forget();
     }
     // The program for this draw: the general one for the reference way, else the variant of
     // the state (made on first use).
@@ -648,9 +154,9 @@ void GlRenderDevice::ResetState() {
     impl_->applied = AppliedState{};
 }
 
-uint64_t GlRenderDevice::StateChangeCount() const { return impl_->stateChanges; }
-
-GlRenderDevice::DrawCounts GlRenderDevice::Counts() const { return impl_->counts; }
+GlRenderDevice::Statistics GlRenderDevice::Stats() const {
+    return {impl_->stateChanges, impl_->counts, impl_->tallies};
+}
 
 void GlRenderDevice::CountFragments(bool on) {
     Impl& d = *impl_;
@@ -660,11 +166,6 @@ void GlRenderDevice::CountFragments(bool on) {
     d.tallies.clear();
 }
 
-std::vector<GlRenderDevice::FragmentTally> GlRenderDevice::FragmentTallies() const {
-    impl_->Flush();
-    return impl_->tallies;
-}
-
 void GlRenderDevice::SetReferenceDrawing(bool on) {
     impl_->Flush();
     impl_->reference = on;
@@ -672,84 +173,14 @@ void GlRenderDevice::SetReferenceDrawing(bool on) {
 }
 
 void GlRenderDevice::Impl::ApplyState(const DeviceState& s, int layout, GLuint vao) {
-    bool zOn = s.Get(RenderState::ZEnable) != 0;
-    Enable(GL_DEPTH_TEST, zOn, applied.depthTest);
-    bool zWrite = s.Get(RenderState::ZWriteEnable) != 0;
-    if (!applied.valid || applied.depthWrite != zWrite) {
-        applied.depthWrite = zWrite;
-        glDepthMask(zWrite ? GL_TRUE : GL_FALSE);
-        ++stateChanges;
-    }
-    GLenum func = CompareToGl(s.Get(RenderState::ZFunc));
-    if (!applied.valid || applied.depthFunc != func) {
-        applied.depthFunc = func;
-        glDepthFunc(func);
-        ++stateChanges;
-    }
-    Enable(GL_BLEND, s.Get(RenderState::AlphaBlendEnable) != 0, applied.blend);
-    GLenum src = BlendToGl(s.Get(RenderState::SrcBlend)), dst = BlendToGl(s.Get(RenderState::DestBlend));
-    if (!applied.valid || applied.src != src || applied.dst != dst) {
-        applied.src = src;
-        applied.dst = dst;
-        glBlendFunc(src, dst);
-        ++stateChanges;
-    }
-    // Direct3D's clockwise faces are the front faces; the cull mode names what goes.
-    uint32_t cull = s.Get(RenderState::CullMode);
-    Enable(GL_CULL_FACE, cull == CullCCW || cull == CullCW, applied.cull);
-    GLenum face = cull == CullCW ? GL_FRONT : GL_BACK;
-    if (!applied.valid) {
-        glFrontFace(GL_CW);
-        ++stateChanges;
-    }
-    if (!applied.valid || applied.cullFace != face) {
-        applied.cullFace = face;
-        glCullFace(face);
-        ++stateChanges;
-    }
-
-    bool linearMin = s.Get(TextureStageState::MinFilter) == TexLinear;
-    uint32_t mip = s.Get(TextureStageState::MipFilter);
-    GLint minFilter = mip == MipLinear   ? (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
-                      : mip == MipPoint ? (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
-                                        : (linearMin ? GL_LINEAR : GL_NEAREST);
-    GLint magFilter = s.Get(TextureStageState::MagFilter) == TexLinear ? GL_LINEAR : GL_NEAREST;
-    GLint wrapS = s.Get(TextureStageState::AddressU) == AddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    GLint wrapT = s.Get(TextureStageState::AddressV) == AddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    if (!applied.valid || applied.minFilter != minFilter) {
-        applied.minFilter = minFilter;
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-        ++stateChanges;
-    }
-    if (!applied.valid || applied.magFilter != magFilter) {
-        applied.magFilter = magFilter;
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter);
-        ++stateChanges;
-    }
-    if (!applied.valid || applied.wrapS != wrapS) {
-        applied.wrapS = wrapS;
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapS);
-        ++stateChanges;
-    }
-    if (!applied.valid || applied.wrapT != wrapT) {
-        applied.wrapT = wrapT;
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrapT);
-        ++stateChanges;
-    }
+    ApplyRenderStates(s, applied, stateChanges);
+    ApplySamplerStates(s, sampler, applied, stateChanges);
     auto tex = textures.find(s.texture);
     GLuint id = tex == textures.end() ? 0 : tex->second.id;
-    if (!applied.valid || applied.texture != id) {
-        applied.texture = id;
-        glBindTexture(GL_TEXTURE_2D, id);
-        ++stateChanges;
-    }
+    BindTexture(id, applied, stateChanges);
     UseProgram(s, layout, id != 0);
     SetInt(uHasTexture, id != 0);
-    if (!applied.valid || applied.vao != vao) {
-        applied.vao = vao;
-        glBindVertexArray(vao);
-        ++stateChanges;
-    }
+    BindVertexArray(vao, applied, stateChanges);
     SetInt(uLayout, layout);
     applied.valid = true;
 }
@@ -870,7 +301,7 @@ void GlRenderDevice::Impl::QueueScreen(const ScreenVertex* vertices, uint32_t ve
     // A blended sprite quad draws only where its picture is not fully transparent.
     ScreenVertex trimmed[4];
     if (vertexCount == 4 && indexCount == 6 && CutsTransparentBorders(state)) {
-        const Tex& t = textures.find(state.texture)->second;
+        const Texture& t = textures.find(state.texture)->second;
         std::copy(vertices, vertices + 4, trimmed);
         if (!TrimQuad(trimmed, indices, t.alpha, static_cast<int>(t.width), static_cast<int>(t.height))) {
             ++counts.queuedScreenDraws;
@@ -1084,28 +515,10 @@ HRESULT_T GlRenderDevice::DrawStaticPrimitive(const StaticGeometry& geometry, ui
 TextureHandle GlRenderDevice::CreateTextureFromFile(const std::string& path, uint32_t mipLevels) {
     Impl& d = *impl_;
     if (!d.program || path.empty()) return 0;
-    SDL_Surface* loaded = LoadPictureFile(ResolveGamePath(path));
-    if (!loaded) return 0;
-    // RGBA bytes in memory, rows top first: texture v = 0 is the image's top row.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return 0;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // mipLevels 0 asks for the whole chain, 1 for the top level only.
-    int maxLevel = 0;
-    for (int s = rgba->w > rgba->h ? rgba->w : rgba->h; s > 1; s /= 2) ++maxLevel;
-    if (mipLevels > 0 && static_cast<int>(mipLevels) - 1 < maxLevel) maxLevel = static_cast<int>(mipLevels) - 1;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, maxLevel);
-    if (maxLevel > 0) glGenerateMipmap(GL_TEXTURE_2D);
+    Texture t;
+    if (!LoadTexture(ResolveGamePath(path), mipLevels, t)) return 0;
     TextureHandle h = d.nextTexture++;
-    d.textures[h] = {id, static_cast<uint32_t>(rgba->w), static_cast<uint32_t>(rgba->h),
-                     FindAlphaTiles(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch)};
-    SDL_FreeSurface(rgba);
+    d.textures[h] = std::move(t);
     // Put back the binding the state cache believes in.
     glBindTexture(GL_TEXTURE_2D, d.applied.texture);
     return h;

@@ -28,9 +28,8 @@ public:
                     int framebufferHeight);
     // Back to the state of a freshly created device (after a rebuild).
     void ResetState();
-    // GL calls issued for state changes so far (to check that unchanged state costs nothing).
-    uint64_t StateChangeCount() const;
-    // What the device did with the draws asked of it, counted from its creation.
+    // What the device did, for tests and benchmarks only. Sprites still waiting in a batch
+    // are counted once the batch goes out (EndScene sends it).
     struct DrawCounts {
         uint64_t calls = 0;              // draws asked for that reached GL
         uint64_t draws = 0;              // glDraw* calls issued
@@ -40,9 +39,7 @@ public:
         uint64_t transparentSkipped = 0; // sprite quads left out as wholly transparent
         uint64_t generalDraws = 0;       // draws made with the general program, not their state's own
     };
-    DrawCounts Counts() const;
-    // Fragments drawn, counted per kind of draw while counting is on (each draw waits for
-    // its count: for measuring only).
+    // Fragments drawn by one kind of draw.
     struct FragmentTally {
         int layout = 0;            // 0 scene quad, 1 mesh, 2 screen
         TextureHandle texture = 0;
@@ -50,8 +47,17 @@ public:
         uint32_t minFilter = 0, mipFilter = 0;
         uint64_t draws = 0, fragments = 0;
     };
+    struct Statistics {
+        // GL calls issued for state changes (to check that unchanged state costs nothing).
+        uint64_t stateChanges = 0;
+        DrawCounts counts;  // from the device's creation
+        // Per kind of draw since fragment counting was last switched on.
+        std::vector<FragmentTally> fragments;
+    };
+    Statistics Stats() const;
+    // Fragment counting on or off (each draw waits for its count: for measuring only); either
+    // way the fragments counted so far are dropped.
     void CountFragments(bool on);
-    std::vector<FragmentTally> FragmentTallies() const;
     // On: every primitive goes out by itself with the whole state and every uniform sent
     // again and its vertices copied afresh, as a yardstick for the picture of the normal way.
     void SetReferenceDrawing(bool on);

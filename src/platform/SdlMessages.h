@@ -1,5 +1,5 @@
 // SDL events turned into the game's window-message records, with the Win32 message ids
-// and virtual-key codes, and the key-state table that follows the messages taken.
+// and virtual-key codes.
 // Pure functions of their inputs, so tests feed them synthetic SDL_Event values.
 #pragma once
 

@@ -67,6 +67,9 @@ inline constexpr const char* kFontFile = "Graphics\\font01.tga";
 inline constexpr float kFontCellHiddenRight = 0.06f;
 inline constexpr float kFontCellHiddenTop = 0.08f;
 
+// The window's icon.
+inline constexpr const char* kWindowIconFile = "Graphics\\icon.tga";
+
 // Sky and floor textures of the three background sets, the glow over the horizon and the
 // still background.
 inline constexpr int kBackgroundSets = 3;

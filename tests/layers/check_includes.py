@@ -2,14 +2,14 @@
 """Fails when code under src/ includes across the layers that src/layers.txt allows.
 
 Each folder may include its own headers, those of the folders its line names, and in turn
-whatever those may include. Only src/platform/ may include SDL, OpenGL, SDL_mixer or
-Assimp headers. Usage: check_includes.py SRC_DIR
+whatever those may include. Only src/platform/ may include SDL, OpenGL, SDL_mixer,
+FluidSynth, Assimp or X11 headers. Usage: check_includes.py SRC_DIR
 """
 import pathlib
 import re
 import sys
 
-SYSTEM_LIBRARIES = re.compile(r"^(SDL|SDL2/|epoxy/|GL/|GLES|assimp/|fluidsynth)")
+SYSTEM_LIBRARIES = re.compile(r"^(SDL|SDL2/|epoxy/|GL/|GLES|assimp/|fluidsynth|X11/)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 

@@ -191,14 +191,14 @@ TEST_F(GlDeviceTest, TexturesLoadThroughTheGameFolderTopRowFirstAndModulate) {
 TEST_F(GlDeviceTest, UnchangedStateIssuesNoGlStateCalls) {
     dev_->SetRenderState(RenderState::AlphaBlendEnable, 1);
     ScreenRect(0, 0, 10, 10, 0xFFFFFFFF);
-    uint64_t after = dev_->StateChangeCount();
+    uint64_t after = dev_->Stats().stateChanges;
     dev_->SetRenderState(RenderState::AlphaBlendEnable, 1);
     ScreenRect(20, 0, 30, 10, 0xFFFFFFFF);
     ScreenRect(40, 0, 50, 10, 0xFFFFFFFF);
-    EXPECT_EQ(dev_->StateChangeCount(), after);
+    EXPECT_EQ(dev_->Stats().stateChanges, after);
     dev_->SetRenderState(RenderState::AlphaBlendEnable, 0);
     ScreenRect(60, 0, 70, 10, 0xFFFFFFFF);
-    EXPECT_GT(dev_->StateChangeCount(), after);
+    EXPECT_GT(dev_->Stats().stateChanges, after);
 }
 
 namespace {
@@ -241,7 +241,7 @@ TEST_F(GlDeviceTest, AlikeSpritesGoOutTogetherWithTheSamePicture) {
             dev_->SetReferenceDrawing(reference == 1);
             dev_->ResetState();
             dev_->Clear();
-            const uint64_t before = dev_->Counts().draws;
+            const uint64_t before = dev_->Stats().counts.draws;
             ASSERT_EQ(dev_->BeginScene(), kOk);
             dev_->SetRenderState(RenderState::ZEnable, 0);
             dev_->SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
@@ -259,7 +259,7 @@ TEST_F(GlDeviceTest, AlikeSpritesGoOutTogetherWithTheSamePicture) {
                 x += 60;
             }
             ASSERT_EQ(dev_->EndScene(), kOk);
-            draws[reference] = dev_->Counts().draws - before;
+            draws[reference] = dev_->Stats().counts.draws - before;
             Read();
             pictures[reference] = pixels_;
         }
@@ -294,14 +294,14 @@ TEST_F(GlDeviceTest, MeshGeometryIsCopiedOnceAndDrawnFromGlBuffers) {
     file.frames = {root};
     TextureRegistry textures;
 
-    const uint64_t uploads = dev_->Counts().staticUploads;
+    const uint64_t uploads = dev_->Stats().counts.staticUploads;
     for (int frame = 0; frame < 3; ++frame) {
         dev_->Clear();
         ASSERT_EQ(dev_->BeginScene(), kOk);
         ASSERT_EQ(file.Draw(*dev_, textures), kOk);
         dev_->EndScene();
     }
-    EXPECT_EQ(dev_->Counts().staticUploads - uploads, 1u);
+    EXPECT_EQ(dev_->Stats().counts.staticUploads - uploads, 1u);
     Read();
     // Upper-left triangle red, lower-right green (x -1..1 at depth 10 spans about 96 pixels).
     EXPECT_EQ(At(W / 2 - 30, H / 2 - 10), 0xFF0000u);
@@ -312,7 +312,7 @@ TEST_F(GlDeviceTest, MeshGeometryIsCopiedOnceAndDrawnFromGlBuffers) {
     file.meshes[0].geometryKey.Renew();
     dev_->Clear();
     ASSERT_EQ(file.Draw(*dev_, textures), kOk);
-    EXPECT_EQ(dev_->Counts().staticUploads - uploads, 2u);
+    EXPECT_EQ(dev_->Stats().counts.staticUploads - uploads, 2u);
     Read();
     EXPECT_EQ(At(W / 2 - 30, H / 2 - 10), 0u);
     EXPECT_NE(At(W / 2 + 300, H / 2 + 10), 0u);
@@ -323,7 +323,7 @@ TEST_F(GlDeviceTest, MeshGeometryIsCopiedOnceAndDrawnFromGlBuffers) {
     dev_->Clear();
     ASSERT_EQ(copy.Draw(*dev_, textures), kOk);
     ASSERT_EQ(file.Draw(*dev_, textures), kOk);
-    EXPECT_EQ(dev_->Counts().staticUploads - uploads, 3u);
+    EXPECT_EQ(dev_->Stats().counts.staticUploads - uploads, 3u);
     Read();
     EXPECT_NE(At(W / 2 - 300, H / 2 + 10), 0u);
     EXPECT_NE(At(W / 2 + 300, H / 2 + 10), 0u);
@@ -339,15 +339,15 @@ TEST_F(GlDeviceTest, OnlyChangedUniformsAreSent) {
                             {1, -1, 5, 0xFF00FF00, 0, 0}};
     uint16_t qi[3] = {0, 1, 2};
     ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
-    uint64_t before = dev_->StateChangeCount();
+    uint64_t before = dev_->Stats().stateChanges;
     Material same;
     dev_->SetMaterial(same);  // as it was: nothing to send
     dev_->SetTransform(TransformType::World, Matrix::Identity());
     ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
-    EXPECT_EQ(dev_->StateChangeCount(), before);
+    EXPECT_EQ(dev_->Stats().stateChanges, before);
     dev_->SetTransform(TransformType::World, Translation(0.5f, 0, 0));
     ASSERT_EQ(dev_->DrawIndexedPrimitive(VertexLayout::SceneQuad, q, 3, qi, 3), kOk);
-    EXPECT_EQ(dev_->StateChangeCount(), before + 1);
+    EXPECT_EQ(dev_->Stats().stateChanges, before + 1);
 }
 
 namespace {
@@ -417,7 +417,7 @@ TEST_F(GlDeviceTest, TransparentBordersOfSpritesAreNotDrawn) {
             dev_->SetTextureStageState(TextureStageState::MagFilter, c.filter);
             ScreenRect(100, 100, 196, 196, 0xFFFFFFFF, c.u1, c.v1);  // three pixels a texel
             ASSERT_EQ(dev_->EndScene(), kOk);
-            for (const auto& tally : dev_->FragmentTallies())
+            for (const auto& tally : dev_->Stats().fragments)
                 if (tally.texture == t) fragments[reference] += tally.fragments;
             dev_->CountFragments(false);
             Read();
@@ -504,12 +504,12 @@ TEST_F(GlDeviceTest, EachStateDrawsWithAProgramOfItsOwn) {
             dev_->SetRenderState(RenderState::Lighting, c.lighting);
             dev_->SetRenderState(RenderState::ColorVertex, c.colourVertex);
             dev_->SetRenderState(RenderState::SpecularEnable, c.specular);
-            const uint64_t before = dev_->Counts().generalDraws;
+            const uint64_t before = dev_->Stats().counts.generalDraws;
             const void* vertices = c.layout == VertexLayout::Screen      ? static_cast<const void*>(screen)
                                    : c.layout == VertexLayout::SceneQuad ? static_cast<const void*>(quad)
                                                                          : static_cast<const void*>(mesh);
             ASSERT_EQ(dev_->DrawIndexedPrimitive(c.layout, vertices, 4, idx, 6), kOk);
-            general[reference] = dev_->Counts().generalDraws - before;
+            general[reference] = dev_->Stats().counts.generalDraws - before;
             Read();
             pictures[reference] = pixels_;
         }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/KeyStateTable.h"
 #include "platform/SdlMessages.h"
 
 using namespace lumora;

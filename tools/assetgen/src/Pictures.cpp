@@ -471,7 +471,7 @@ bool GeneratePictures(const GameFolder& out, const std::string& fontFile) {
     Save(HorizonGlow(), out.Path(lumora::kHorizonTexture), ok);
     Save(StillScene(800, 600), out.Path(lumora::kStaticBackTexture), ok);
     Save(Title(raster), g + "title.tga", ok);
-    Save(Icon(), g + "icon.tga", ok);
+    Save(Icon(), out.Path(lumora::kWindowIconFile), ok);
 
     // Pictures at the pixel size they have on the 800 x 600 screen, big buttons twice that.
     Save(GlossyBar(512, 108, 40, kButtonOut), g + "btn_out.tga", ok);
