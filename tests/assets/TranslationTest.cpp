@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 #include "common/ScratchFolder.h"
 #include "files/GamePath.h"
 #include "files/Ini.h"

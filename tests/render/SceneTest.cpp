@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "RenderFixture.h"
+#include "RenderTestKit.h"
 #include "game/HeadlessDriver.h"
 #include "game/Rules.h"
 #include "system/WinMessage.h"
