@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "GlScreens.h"
+#include "AppGlTestKit.h"
 #include "Ssim.h"
 
 using namespace lumora;

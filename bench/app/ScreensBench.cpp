@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "GlScreens.h"
+#include "AppGlTestKit.h"
 
 using namespace lumora;
 using namespace lumoratest;

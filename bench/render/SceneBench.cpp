@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "GlHarness.h"
-#include "RenderFixture.h"
+#include "RenderGlTestKit.h"
+#include "RenderTestKit.h"
 #include "files/Log.h"
 
 using namespace lumoratest;

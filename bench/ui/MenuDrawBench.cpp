@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "UiFakes.h"
+#include "UiTestKit.h"
 #include "ui/Menu.h"
 
 using namespace lumoratest;

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "GlScreens.h"
+#include "AppGlTestKit.h"
 #include "render/SceneObjects.h"
 
 using namespace lumora;

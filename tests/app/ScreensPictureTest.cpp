@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GlScreens.h"
+#include "AppGlTestKit.h"
 
 using namespace lumora;
 using namespace lumoratest;

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 #include "common/ScratchFolder.h"
 #include "files/Config.h"
 #include "files/GamePath.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 #include "common/ScratchFolder.h"
 
 using namespace lumoratest;

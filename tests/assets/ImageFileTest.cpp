@@ -9,7 +9,7 @@
 #include <map>
 #include <cstring>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 
 using namespace lumoratest;
 

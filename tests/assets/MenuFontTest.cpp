@@ -12,7 +12,7 @@
 #include <optional>
 #include <set>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 #include "common/ScratchFolder.h"
 #include "common/ScriptedPlatform.h"
 #include "files/GamePath.h"

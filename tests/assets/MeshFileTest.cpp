@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 #include "files/GamePath.h"
 #include "platform/MeshLoader.h"
 #include "device/Math3D.h"

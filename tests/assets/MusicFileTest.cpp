@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 #include "audio/MidiFile.h"
 
 using namespace lumoratest;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 #include "audio/WaveFile.h"
 
 using namespace lumoratest;

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "AssetTestKit.h"
+#include "AssetsTestKit.h"
 #include "common/ScratchFolder.h"
+#include "common/ScriptedPlatform.h"
 #include "files/GamePath.h"
 #include "files/Ini.h"
 #include "files/Language.h"
@@ -27,20 +28,6 @@ using namespace lumoratest;
 using namespace lumora;
 
 namespace {
-
-class StillPlatform : public PlatformServices {
-public:
-    bool IsKeyDown(uint32_t) const override { return false; }
-    bool IsLeftButtonDownNow() const override { return false; }
-    void GetCursorPos(int& x, int& y) const override { x = y = 0; }
-    void GetClientSize(int& w, int& h) const override {
-        w = 800;
-        h = 600;
-    }
-    uint32_t TimeMs() const override { return 0; }
-    void SleepMs(uint32_t) override {}
-    void MessageBox(const std::string&, const std::string&) override {}
-};
 
 bool NamesImage(const std::string& s) {
     return s.find(".png") != std::string::npos || s.find(".tga") != std::string::npos;
@@ -117,7 +104,7 @@ protected:
     }
 
     static std::optional<lumoratest::ScratchFolder> copy_;
-    StillPlatform platform_;
+    ScriptedPlatform platform_;  // left as it starts: no key, the pointer at 0,0, 800 x 600, the clock at 0
     RecordingDevice device_;
     CSpriteManager sprites_;
     CMenu menus_[6];  // in the order of kMenuFiles

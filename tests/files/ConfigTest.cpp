@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "FilesFolderTest.h"
+#include "FilesTestKit.h"
 #include "files/Log.h"
 
 namespace {

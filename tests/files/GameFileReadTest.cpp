@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "FilesFolderTest.h"
+#include "FilesTestKit.h"
 #include "common/Fifo.h"
 #include "files/Config.h"
 #include "files/Ini.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "FilesFolderTest.h"
+#include "FilesTestKit.h"
 #include "files/Log.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "FilesFolderTest.h"
+#include "FilesTestKit.h"
 #include "files/Config.h"
 #include "files/Ini.h"
 

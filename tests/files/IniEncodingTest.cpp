@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "FilesFolderTest.h"
+#include "FilesTestKit.h"
 #include "files/Config.h"
 #include "files/Ini.h"
 

@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "FilesFolderTest.h"
-#include "Unprivileged.h"
+#include "FilesTestKit.h"
+#include "FilesUnprivilegedTestKit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "FilesFolderTest.h"
+#include "FilesTestKit.h"
 #include "files/Config.h"
 #include "files/Ini.h"
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <regex>
 
-#include "FilesFolderTest.h"
-#include "Unprivileged.h"
+#include "FilesTestKit.h"
+#include "FilesUnprivilegedTestKit.h"
 
 namespace {
 

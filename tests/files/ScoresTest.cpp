@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "FilesFolderTest.h"
+#include "FilesTestKit.h"
 #include "files/Ini.h"
 #include "files/Language.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "FilesFolderTest.h"
+#include "FilesTestKit.h"
 #include "files/Config.h"
 #include "files/Ini.h"
 #include "files/Log.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
 #include "game/Random.h"
 
 namespace lumoratest {

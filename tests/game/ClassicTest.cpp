@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
+#include "common/GlassPicture.h"
 #include "game/Random.h"
 
 namespace lumoratest {
@@ -121,12 +122,12 @@ TEST(ClassicPiece, BlockedMoveLeavesPieceAndAnimationsUnchanged) {
 
 TEST(ClassicGlass, FullRowsWithAGapAllGoInOneCall) {
     PlayFixture f;
-    SettleRow(f.g, 18, 1);
-    SettleRow(f.g, 20, 2);
-    Settle(f.g, 1, 19, 5);
-    Settle(f.g, 3, 19, 5);
-    Settle(f.g, 7, 17, 6);
-    Settle(f.g, 7, 16, 6);
+    f.g.glass = GlassOf(
+        "......6.....\n"  // row 16
+        "......6.....\n"
+        "111111111111\n"
+        "5.5.........\n"
+        "222222222222\n");
     EXPECT_EQ(ClearFullLines(f.g), 2);
     EXPECT_EQ(SettledPlaces(f.g), (std::vector<Place>{{1, 20}, {3, 20}, {7, 18}, {7, 19}}));
     EXPECT_EQ(f.g.glass.vanishingCells.count(), 24);

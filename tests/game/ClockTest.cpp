@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
 #include "game/Controls.h"
 
 namespace lumoratest {

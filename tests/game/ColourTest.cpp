@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
+#include "common/GlassPicture.h"
 
 namespace lumoratest {
 namespace {
@@ -8,10 +9,13 @@ namespace {
 
 // Rows 15..20 full with colours (x + 2y) mod 6: no two neighbours in any of the four
 // directions share a colour, so nothing matches until a test paints a run with colour 6.
-void FillNoRuns(GameState& g, int fromRow = 15) {
-    for (int y = fromRow; y <= kGlassRows; ++y)
-        for (int x = 1; x <= kGlassColumns; ++x) Settle(g, x, y, (x + 2 * y) % 6);
-}
+constexpr const char* kNoRuns =
+    "123450123450\n"  // row 15
+    "345012345012\n"
+    "501234501234\n"
+    "123450123450\n"
+    "345012345012\n"
+    "501234501234\n";  // row 20
 
 void Paint(GameState& g, int x, int y, int colour) {
     const int i = g.glass.settledCells.FirstAt(x, y);
@@ -95,7 +99,7 @@ TEST(ColourMatches, RunsInAllFourDirectionsOnlyAmongRestingCells) {
     };
     for (const Case& c : cases) {
         ColourFixture f;
-        FillNoRuns(f.g);
+        f.g.glass = GlassOf(kNoRuns);
         if (c.hole.first) {
             const int hole = f.g.glass.settledCells.FirstAt(c.hole.first, c.hole.second);
             ASSERT_GE(hole, 0) << c.name;
@@ -127,7 +131,7 @@ TEST(ColourMatches, RunsInAllFourDirectionsOnlyAmongRestingCells) {
 
 TEST(ColourMatches, RunOfFourCountsTwoAndScoresForty) {
     ColourFixture f;
-    for (int x = 1; x <= kGlassColumns; ++x) Settle(f.g, x, 20, (x >= 3 && x <= 6) ? 6 : x % 6);
+    f.g.glass = GlassOf("126666123450\n");
     f.Frame(1.0f);
     EXPECT_EQ(f.g.lines, 2);
     EXPECT_EQ(f.g.score, 0);
@@ -155,15 +159,13 @@ TEST(ColourMatches, TwoCellsRemovedAlonePlaySoundButScoreNothing) {
 
 TEST(ColourMatches, CascadeInOnePieceCycleScoresDouble) {
     ColourFixture f;
-    // Row 20: 6 6 5 and filler; column 3 holds 5 5 5 with a 6 on top. The 5s go first
-    // (10 per cell), the 6 drops into row 20 and completes a second run (20 per cell).
-    Settle(f.g, 1, 20, 6);
-    Settle(f.g, 2, 20, 6);
-    Settle(f.g, 3, 20, 5);
-    for (int x = 4; x <= kGlassColumns; ++x) Settle(f.g, x, 20, x % 5);
-    Settle(f.g, 3, 19, 5);
-    Settle(f.g, 3, 18, 5);
-    Settle(f.g, 3, 17, 6);
+    // The 5s of column 3 go first (10 per cell), the 6 drops into row 20 and completes a
+    // second run (20 per cell).
+    f.g.glass = GlassOf(
+        "..6.........\n"
+        "..5.........\n"
+        "..5.........\n"
+        "665401234012\n");
     for (int frame = 0; frame <= 300; ++frame) f.Frame(1.0f + frame / 60.0f);
     EXPECT_EQ(f.g.score, 30 + 60);
     EXPECT_EQ(f.g.chainCount, 2);

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
 
 namespace lumoratest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
 #include "game/Controls.h"
 #include "game/KeyBindings.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
 #include "game/Controls.h"
 
 namespace lumora {

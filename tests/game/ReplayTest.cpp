@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
 #include "game/Controls.h"
 #include "game/Replay.h"
 #include "game/ReplayFile.h"

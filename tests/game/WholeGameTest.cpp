@@ -4,7 +4,7 @@
 #include <random>
 #include <set>
 
-#include "GameTestUtil.h"
+#include "GameTestKit.h"
 #include "game/Controls.h"
 
 namespace lumoratest {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "OtherClientPointer.h"
+#include "PlatformPointerTestKit.h"
 #include "platform/D3DApp.h"
 
 using namespace lumora;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "GlWindowTest.h"
+#include "PlatformGlTestKit.h"
 #include "platform/GlDevice.h"
 
 using namespace lumora;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "common/ScratchFolder.h"
-#include "GlWindowTest.h"
+#include "PlatformGlTestKit.h"
 #include "platform/GlDevice.h"
 #include "device/MeshFile.h"
 #include "device/TextureRegistry.h"

@@ -2,7 +2,7 @@
 // them on.
 #include <gtest/gtest.h>
 
-#include "GlHarness.h"
+#include "RenderGlTestKit.h"
 #include "render/SceneObjects.h"
 #include "device/TextureRegistry.h"
 

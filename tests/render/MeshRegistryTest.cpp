@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "RenderFixture.h"
+#include "RenderTestKit.h"
 #include "render/MeshRegistry.h"
 #include "device/TextureRegistry.h"
 

@@ -1,7 +1,7 @@
 // Scene quads and the two kinds of background on the recording device.
 #include <gtest/gtest.h>
 
-#include "RenderFixture.h"
+#include "RenderTestKit.h"
 #include "render/Background.h"
 #include "render/Quads.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "RenderFixture.h"
+#include "RenderTestKit.h"
 #include "game/Random.h"
 #include "render/SceneObjects.h"
 

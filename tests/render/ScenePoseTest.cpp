@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "RenderFixture.h"
+#include "RenderTestKit.h"
 #include "render/Background.h"
 #include "render/SceneObjects.h"
 

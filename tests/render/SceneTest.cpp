@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "RenderFixture.h"
+#include "RenderTestKit.h"
+#include "common/GlassPicture.h"
 #include "game/HeadlessDriver.h"
 #include "game/Rules.h"
 #include "system/WinMessage.h"
@@ -423,10 +424,13 @@ TEST(Render, DrawnGameProgressesLikeTheHeadlessOne) {
         };
         // A heap whose full rows 18 and 20 go at once, with cells above to fall after them.
         auto heap = [](HeadlessDriver& d) {
-            for (int y = 15; y <= 20; ++y)
-                for (int x = 1; x <= 12; ++x)
-                    if (y == 18 || y == 20 || (x + y) % 3 == 0)
-                        d.state.glass.settledCells.Append(Cell(x, y, (x * 5 + y) % 7));
+            d.state.glass.settledCells = GlassOf(
+                "..2..3..4..5\n"  // row 15
+                ".5..6..0..1.\n"
+                "1..2..3..4..\n"
+                "205316420531\n"
+                ".1..2..3..4.\n"
+                "420531642053\n").settledCells;
         };
         HeadlessDriver headless;
         headless.Start(gameIndex, 99);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "UiFakes.h"
+#include "UiTestKit.h"
 #include "ui/Menu.h"
 
 using namespace lumoratest;

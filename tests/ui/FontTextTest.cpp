@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "UiFakes.h"
+#include "UiTestKit.h"
 #include "files/Language.h"
 
 using namespace lumoratest;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "UiFakes.h"
+#include "UiTestKit.h"
 #include "common/Fifo.h"
 #include "files/Config.h"
 #include "ui/Menu.h"

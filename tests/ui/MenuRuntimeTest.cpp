@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "UiFakes.h"
+#include "UiTestKit.h"
 #include "files/Config.h"
 #include "files/Scores.h"
 #include "ui/Menu.h"

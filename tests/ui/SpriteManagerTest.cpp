@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/Log.h"
-#include "UiFakes.h"
+#include "UiTestKit.h"
 
 using namespace lumoratest;
 

@@ -1,4 +1,4 @@
-#include "OtherClientPointer.h"
+#include "PlatformPointerTestKit.h"
 
 #include <chrono>
 #include <thread>

@@ -14,7 +14,7 @@
 
 #include "AppTestKit.h"
 #include "common/ScratchFolder.h"
-#include "GlHarness.h"
+#include "RenderGlTestKit.h"
 #include "platform/MeshLoader.h"
 #include "render/Scene.h"
 
