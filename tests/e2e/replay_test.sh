@@ -62,17 +62,23 @@ echo "replay file: $(stat -c %s replays/table0-row01.rpl) bytes"
 e2e_click "$DIR/menu-highscores.xml" procWatch
 e2e_wait_log "Watching the replay of table 0, row 1"
 xdotool mousemove --window "$WID" 400 20
-# At its own speed, so that the game over's wait, the final score drawn, lasts its 2.5 s and
-# a busy machine's screenshots still catch it (the speeds are WatchReplayTest's).
+# At its own speed, so that the game over's wait, the final score drawn, lasts its 2.5 s (the
+# speeds are WatchReplayTest's). The HUD's score is taken by a loop of its own, one small
+# picture after the other, while the wait below looks for the table: on a busy machine a look
+# at the whole window between two takes would miss the final score's frames.
+(i=0; while :; do
+   e2e_shot "$E2E/score-watch-$i.png" "$SCORE_CROP"
+   i=$((i + 1))
+ done) 2>/dev/null &
+TAKER=$!
+E2E_WAIT=180 e2e_wait "the replay to end and the table to come back" table_shown
+kill "$TAKER" 2>/dev/null
+wait "$TAKER" 2>/dev/null
 seen=0
-watched_to_the_end() {
-  e2e_shot "$E2E/watch.png"
-  if e2e_menu_shown "$E2E/watch.png" "$DIR/menu-highscores.xml"; then return 0; fi
-  crop "$E2E/watch.png" "$E2E/score-watch.png"
-  same_score "$E2E/score-live.png" "$E2E/score-watch.png" && seen=1
-  return 1
-}
-E2E_WAIT=180 e2e_wait "the replay to end and the table to come back" watched_to_the_end
+for shot in "$E2E"/score-watch-*.png; do
+  [ -s "$shot" ] && same_score "$E2E/score-live.png" "$shot" && { seen=1; break; }
+done
+echo "$(ls "$E2E"/score-watch-*.png | wc -l) pictures of the HUD's score taken while the replay ran"
 [ "$seen" = 1 ] || fail "the replay never drew the game's final score"
 e2e_log_has "Replay ended with score" || fail "the replay did not play to its end"
 echo "the replay drew the final score of the game and returned to the table"
