@@ -51,7 +51,9 @@ close_at_once() {  # what the game was given
   sleep 1
   kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own ($1)"
   "$WM_CLOSE" "$WID" || fail "could not ask the window to close ($1)"
-  E2E_WAIT=5 wait_exit "the window was closed ($1)"
+  # A game held by one of these files would never end; 20 s leaves room for the leak check
+  # at the end of a sanitizer build on a busy machine.
+  E2E_WAIT=20 wait_exit "the window was closed ($1)"
 }
 
 # ---- named pipes ------------------------------------------------------------------------
