@@ -4,7 +4,7 @@ LUMORA_PACKAGES="cmake g++ make pkg-config
   libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-mixer-dev libepoxy-dev libassimp-dev libtinyxml2-dev
   libfreetype-dev fonts-dejavu-core fluidsynth libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev"
-LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox python3 openbox
+LUMORA_TEST_PACKAGES="xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox python3 openbox procps
   dpkg-dev lintian desktop-file-utils appstream debhelper devscripts"
 # The fuzz targets (fuzz/run.sh): clang with libFuzzer and the sanitizer runtimes.
 LUMORA_FUZZ_PACKAGES="clang libclang-rt-14-dev"

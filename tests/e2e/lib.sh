@@ -16,6 +16,9 @@ e2e_begin() {  # name [tool...]: the tools the script needs besides the usual on
   E2E_AT_END=()
   trap e2e_end EXIT
   trap "exit 1" TERM INT HUP  # a timeout ends the script through e2e_end too
+  # The scripts look at what the game draws, not at how fast: two software renderer threads
+  # a game (unless asked otherwise) leave the cores to the other scripts running beside it.
+  export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
   e2e_start_xvfb
 }
 
