@@ -16,7 +16,12 @@ HRESULT_T DrawDynamicBackground(RenderDevice& device, CSpriteManager& sprites,
 
     const QuadCorner sky[4] = {{-55, -11, 90, kOpaqueWhite}, {55, -11, 90, kOpaqueWhite},
                                {-55, 20, 0, kOpaqueWhite}, {55, 20, 0, kOpaqueWhite}};
+    // The sky's soft clouds and scattered stars look the same from the nearest mip level,
+    // which costs the software rasteriser a tenth of the menu's frame less than blending two;
+    // the floor's grid keeps both, since its lines' sharpness would jump along a row.
+    device.SetTextureStageState(TextureStageState::MipFilter, MipPoint);
     DrawScrollingQuad(device, sprites.GetTexture(kSkyTextures[set]), sky, t, 4.0f, 0.0f, 0.025f);
+    device.SetTextureStageState(TextureStageState::MipFilter, MipLinear);
     const QuadCorner floor[4] = {{-55, -15, 0, kOpaqueWhite}, {55, -15, 0, kOpaqueWhite},
                                  {-55, -11, 90, kOpaqueWhite}, {55, -11, 90, kOpaqueWhite}};
     DrawScrollingQuad(device, sprites.GetTexture(kFloorTextures[set]), floor, t, 4.0f, 0.0f,

@@ -111,8 +111,10 @@ TEST(Background, DriftingPlanesOfTheChosenSetThenTheGlow) {
         EXPECT_EQ(drawn[1].what, std::string("tex:") + kFloorTextures[set]);
         EXPECT_EQ(drawn[2].what, std::string("tex:") + kHorizonTexture);
         const auto& draws = dev.Draws();
+        // The sky from its nearest mip level, the floor's grid blended between two.
+        EXPECT_EQ(draws[0].state.Get(TextureStageState::MipFilter), MipPoint);
+        EXPECT_EQ(draws[1].state.Get(TextureStageState::MipFilter), MipLinear);
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(draws[i].state.Get(TextureStageState::MipFilter), MipLinear);
             EXPECT_EQ(draws[i].state.Get(RenderState::ZFunc), CmpAlways);
             EXPECT_TRUE(draws[i].state.world == Matrix::Identity());
         }
