@@ -1,6 +1,8 @@
 // Scene quads and the two kinds of background on the recording device.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "RenderFixture.h"
 #include "render/Background.h"
 #include "render/Quads.h"
@@ -104,6 +106,15 @@ TEST(Background, DriftingPlanesOfTheChosenSetThenTheGlow) {
         dev.SetRenderState(RenderState::Lighting, 0);
         dev.ClearLog();
         ASSERT_EQ(DrawBackground(dev, rig.sprites, true, set, 10.0f), kOk);
+
+        // The planes' pictures, seen shrinking toward the horizon, come with mip levels;
+        // the glow, drawn at its size, with its top level alone.
+        std::map<std::string, uint32_t> levels;
+        for (const RecordedCall& call : dev.Calls())
+            if (call.kind == CallKind::CreateTextureFromFile) levels[call.path] = call.value;
+        EXPECT_GT(levels[kSkyTextures[set]], 1u);
+        EXPECT_GT(levels[kFloorTextures[set]], 1u);
+        EXPECT_EQ(levels[kHorizonTexture], 1u);
 
         const auto drawn = rig.Drawings();
         ASSERT_EQ(drawn.size(), 3u);
