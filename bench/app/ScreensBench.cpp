@@ -3,7 +3,10 @@
 // for the game too. Also where the fragments go: per screen, the fragments drawn per pixel
 // of the picture, split by kind of draw (printed once per screen before its timing).
 //
-//   DISPLAY=:N [LUMORA_BENCH_GAME=folder] build/bench/app/screens_bench [--benchmark_filter=...]
+//   DISPLAY=:N [LUMORA_BENCH_GAME=folder] [LUMORA_BENCH_SIZE=1440x1080]
+//       build/bench/app/screens_bench [--benchmark_filter=...]
+// LUMORA_BENCH_SIZE draws another picture size than the window's 800 x 600 (the full-screen
+// picture is 1440 x 1080; the X screen must be at least that large).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +21,7 @@ using namespace lumoratest;
 namespace {
 
 GlScreens* g_screens = nullptr;
+int g_width = GlWindow::kWidth, g_height = GlWindow::kHeight;
 
 void PrintFragments(const ScreenCase& c) {
     static std::map<std::string, bool> printed;  // once per screen, however often it runs
@@ -29,7 +33,7 @@ void PrintFragments(const ScreenCase& c) {
     g_screens->Render();
     auto tallies = dev.Stats().fragments;
     dev.CountFragments(false);
-    const double pixels = 800.0 * 600.0;
+    const double pixels = static_cast<double>(g_width) * g_height;
     double total = 0;
     for (const auto& t : tallies) total += static_cast<double>(t.fragments);
     std::printf("%s: %.2f fragments per pixel\n", c.name.c_str(), total / pixels);
@@ -72,7 +76,12 @@ int main(int argc, char** argv) {
     GlScreens screens;
     std::string error;
     const char* game = std::getenv("LUMORA_BENCH_GAME");  // another built game folder to time
-    if (screens.Open(game ? game : LUMORA_BENCH_GAME_DIR, error)) g_screens = &screens;
+    if (const char* size = std::getenv("LUMORA_BENCH_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) g_width = w, g_height = h;
+        else std::fprintf(stderr, "LUMORA_BENCH_SIZE '%s' is not WIDTHxHEIGHT; drawing %dx%d\n", size, g_width, g_height);
+    }
+    if (screens.Open(game ? game : LUMORA_BENCH_GAME_DIR, error, g_width, g_height)) g_screens = &screens;
     else std::fprintf(stderr, "%s\n", error.c_str());
     for (const ScreenCase& c : AllScreens())
         benchmark::RegisterBenchmark(c.name.c_str(), BM_Screen, c)

@@ -5,6 +5,13 @@
 
 namespace lumora {
 
+namespace {
+
+// The planes' pictures shrink toward the horizon, so they are drawn through mip levels.
+constexpr uint32_t kPlaneMipLevels = 5;
+
+}  // namespace
+
 HRESULT_T DrawDynamicBackground(RenderDevice& device, CSpriteManager& sprites,
                                 int backgroundIndex, float t) {
     const int set = (backgroundIndex >= 0 && backgroundIndex < 3) ? backgroundIndex : 0;
@@ -16,10 +23,15 @@ HRESULT_T DrawDynamicBackground(RenderDevice& device, CSpriteManager& sprites,
 
     const QuadCorner sky[4] = {{-55, -11, 90, kOpaqueWhite}, {55, -11, 90, kOpaqueWhite},
                                {-55, 20, 0, kOpaqueWhite}, {55, 20, 0, kOpaqueWhite}};
-    DrawScrollingQuad(device, sprites.GetTexture(kSkyTextures[set]), sky, t, 4.0f, 0.0f, 0.025f);
+    // The sky's soft clouds and scattered stars look the same from the nearest mip level,
+    // which costs the software rasteriser a tenth of the menu's frame less than blending two;
+    // the floor's grid keeps both, since its lines' sharpness would jump along a row.
+    device.SetTextureStageState(TextureStageState::MipFilter, MipPoint);
+    DrawScrollingQuad(device, sprites.GetTexture(kSkyTextures[set], kPlaneMipLevels), sky, t, 4.0f, 0.0f, 0.025f);
+    device.SetTextureStageState(TextureStageState::MipFilter, MipLinear);
     const QuadCorner floor[4] = {{-55, -15, 0, kOpaqueWhite}, {55, -15, 0, kOpaqueWhite},
                                  {-55, -11, 90, kOpaqueWhite}, {55, -11, 90, kOpaqueWhite}};
-    DrawScrollingQuad(device, sprites.GetTexture(kFloorTextures[set]), floor, t, 4.0f, 0.0f,
+    DrawScrollingQuad(device, sprites.GetTexture(kFloorTextures[set], kPlaneMipLevels), floor, t, 4.0f, 0.0f,
                       -0.025f);
 
     device.SetRenderState(RenderState::ZFunc, CmpLessEqual);

@@ -9,8 +9,6 @@ namespace lumora {
 
 namespace {
 
-constexpr uint32_t kMipLevels = 5;
-
 // Copies at most capacity - 1 bytes and terminates.
 template <size_t N>
 void CopyText(std::array<char, N>& out, const char* text) {
@@ -29,17 +27,17 @@ void CSpriteManager::Initialize(PlatformServices* platform, RenderDevice* device
     device_ = device;
 }
 
-TextureHandle CSpriteManager::GetTexture(const char* name) {
+TextureHandle CSpriteManager::GetTexture(const char* name, uint32_t mipLevels) {
     if (name == nullptr) return 0;
     auto found = index_.find(std::string_view(name));
     if (found != index_.end()) return textures_[found->second];
     if (!failed_.empty() && failed_.find(std::string_view(name)) != failed_.end()) return 0;
-    LoadTextureFile(name);
+    LoadTextureFile(name, mipLevels);
     found = index_.find(std::string_view(name));
     return found != index_.end() ? textures_[found->second] : 0;
 }
 
-void CSpriteManager::LoadTextureFile(const char* name) {
+void CSpriteManager::LoadTextureFile(const char* name, uint32_t mipLevels) {
     char line[kNameBytes + 96];
     if (count_ >= kMaxTextures) {
         WriteLog("Overflow error: maximum textures count");
@@ -50,7 +48,7 @@ void CSpriteManager::LoadTextureFile(const char* name) {
     // on every request; it is refused like an unreadable file.
     const bool fits = std::strlen(name) < kNameBytes;
     const TextureHandle texture =
-        (fits && device_ != nullptr) ? device_->CreateTextureFromFile(name, kMipLevels) : 0;
+        (fits && device_ != nullptr) ? device_->CreateTextureFromFile(name, mipLevels) : 0;
     if (texture == 0) {
         std::snprintf(line, sizeof line, "Loading image: '%s' ... FAILED", name);
         WriteLog(line);

@@ -51,7 +51,10 @@ public:
     // A file that failed to load is remembered for this device: it is tried and logged once,
     // not again on every request (callers ask every frame, and a large broken picture costs
     // a whole decode each time).
-    TextureHandle GetTexture(const char* name);
+    // Sprites are drawn at about their own size, so a picture gets its top level alone
+    // unless the first request asks for mip levels (mipLevels: that many, 0 the whole
+    // chain), as the drifting background planes do, seen shrinking toward the horizon.
+    TextureHandle GetTexture(const char* name, uint32_t mipLevels = 1);
     // Releases every texture and empties the registry (device-object deletion); the failed
     // files are forgotten too, so the next device tries each of them once again.
     void DeleteAllTextures();
@@ -107,7 +110,7 @@ public:
     float TextWidth(float size, const char* text);
 
 private:
-    void LoadTextureFile(const char* name);
+    void LoadTextureFile(const char* name, uint32_t mipLevels);
     void DrawImageString(float x, float y, float size, uint32_t colour, unsigned options,
                          const char* name);
     void DrawTextString(float x, float y, float size, uint32_t colour, unsigned options,

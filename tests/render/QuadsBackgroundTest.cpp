@@ -1,6 +1,8 @@
 // Scene quads and the two kinds of background on the recording device.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "RenderTestKit.h"
 #include "render/Background.h"
 #include "render/Quads.h"
@@ -105,14 +107,25 @@ TEST(Background, DriftingPlanesOfTheChosenSetThenTheGlow) {
         dev.ClearLog();
         ASSERT_EQ(DrawBackground(dev, rig.sprites, true, set, 10.0f), kOk);
 
+        // The planes' pictures, seen shrinking toward the horizon, come with mip levels;
+        // the glow, drawn at its size, with its top level alone.
+        std::map<std::string, uint32_t> levels;
+        for (const RecordedCall& call : dev.Calls())
+            if (call.kind == CallKind::CreateTextureFromFile) levels[call.path] = call.value;
+        EXPECT_GT(levels[kSkyTextures[set]], 1u);
+        EXPECT_GT(levels[kFloorTextures[set]], 1u);
+        EXPECT_EQ(levels[kHorizonTexture], 1u);
+
         const auto drawn = rig.Drawings();
         ASSERT_EQ(drawn.size(), 3u);
         EXPECT_EQ(drawn[0].what, std::string("tex:") + kSkyTextures[set]);
         EXPECT_EQ(drawn[1].what, std::string("tex:") + kFloorTextures[set]);
         EXPECT_EQ(drawn[2].what, std::string("tex:") + kHorizonTexture);
         const auto& draws = dev.Draws();
+        // The sky from its nearest mip level, the floor's grid blended between two.
+        EXPECT_EQ(draws[0].state.Get(TextureStageState::MipFilter), MipPoint);
+        EXPECT_EQ(draws[1].state.Get(TextureStageState::MipFilter), MipLinear);
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(draws[i].state.Get(TextureStageState::MipFilter), MipLinear);
             EXPECT_EQ(draws[i].state.Get(RenderState::ZFunc), CmpAlways);
             EXPECT_TRUE(draws[i].state.world == Matrix::Identity());
         }

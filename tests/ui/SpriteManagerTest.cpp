@@ -144,7 +144,7 @@ TEST(TextureRegistry, LoadsOnceByExactNameAndLogs) {
     EXPECT_NE(a, 0u);
     EXPECT_NE(b, a);
     EXPECT_EQ(scene.device.Loads(kPic), 1);
-    EXPECT_EQ(scene.device.LastMipLevels(), 5u);
+    EXPECT_EQ(scene.device.LastMipLevels(), 1u);  // a sprite's top level alone
     EXPECT_EQ(scene.sprites.TextureCount(), 2u);
     EXPECT_EQ(scene.folder.TakeLog(),
               (std::vector<std::string>{"Loading image: 'Graphics\\pic.png' ... OK (1 loaded) (32 bit)",
