@@ -19,6 +19,7 @@
 #include "files/Ini.h"
 #include "files/Language.h"
 #include "files/Log.h"
+#include "files/Options.h"
 #include "files/Scores.h"
 #include "game/Controls.h"
 #include "game/KeyBindings.h"
@@ -138,7 +139,7 @@ void GameShell::LoadMenus() {
 }
 
 bool GameShell::StartsWindowed() const {
-    return !const_cast<ScreenMenus&>(menus_).Of(ScreenState::Options)->IsChecked("btnFullScreen");
+    return !const_cast<ScreenMenus&>(menus_).Of(ScreenState::Options)->IsChecked(OptionButton(Option::FullScreen));
 }
 
 // ---- Start-up and shutdown ------------------------------------------------------------
@@ -163,12 +164,12 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     replays_.Refresh(scores_);
 
     const CMenu& optionsMenu = *menus_.Of(ScreenState::Options);
-    options_.musicOn = optionsMenu.IsChecked("btnMusic");
-    options_.soundOn = optionsMenu.IsChecked("btnSound");
-    options_.dynamicBack = optionsMenu.IsChecked("btnDynamicBack");
-    options_.colourMarks = optionsMenu.IsChecked("btnColourMarks");
-    int blocksType = 0;
-    if (ReadConfigInt("OPTIONS", "btnBlocksType", blocksType)) options_.blocksType = blocksType;
+    // The check boxes as the options menu shows them; the block type as config.ini has it.
+    options_.musicOn = optionsMenu.IsChecked(OptionButton(Option::Music));
+    options_.soundOn = optionsMenu.IsChecked(OptionButton(Option::Sound));
+    options_.dynamicBack = optionsMenu.IsChecked(OptionButton(Option::DynamicBack));
+    options_.colourMarks = optionsMenu.IsChecked(OptionButton(Option::ColourMarks));
+    options_.blocksType = static_cast<int>(ReadOption(Option::BlocksType));
     LoadKeyBindings();
 
     scene_->LoadMeshFolder(kGraphicsFolder);
@@ -438,7 +439,7 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     if (watching_) {
         WatchStep(msg);
         if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
-            menus_.Of(ScreenState::Options)->SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
+            menus_.Of(ScreenState::Options)->SetChecked(OptionButton(Option::FullScreen), frame_.FrameWindowed() ? 1 : 0);
         if (screen_ != before) ShowMenuShownBy(msg);
         return frame_.FrameMsgProc(msg);
     }
@@ -457,7 +458,7 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
 
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
     if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
-        menus_.Of(ScreenState::Options)->SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
+        menus_.Of(ScreenState::Options)->SetChecked(OptionButton(Option::FullScreen), frame_.FrameWindowed() ? 1 : 0);
 
     // 5-10. The menu of the screen each step begins on; a screen changed without
     // finishing hands the same message to the next screen's menu at once (a key only to

@@ -10,6 +10,7 @@
 #include "files/Config.h"
 #include "files/Ini.h"
 #include "files/Language.h"
+#include "files/Options.h"
 #include "files/Scores.h"
 #include "system/GameFiles.h"
 #include "ui/Menu.h"
@@ -46,19 +47,8 @@ uint32_t MenuKeyOf(uint32_t vk, const KeyBindings& keys) {
     }
 }
 
-// The effects volume the player set ("OPTIONS"/"SfxVolume", 0.75 when absent) and the
-// music volume ("MusicVolume", 0.8).
-float ConfiguredEffectsVolume() {
-    float volume = 0.75f;
-    ReadConfigFloat("OPTIONS", "SfxVolume", volume);
-    return volume;
-}
-
-float ConfiguredMusicVolume() {
-    float volume = 0.8f;
-    ReadConfigFloat("OPTIONS", "MusicVolume", volume);
-    return volume;
-}
+// The effects and the music volume the player set.
+float ConfiguredVolume(Option volume) { return static_cast<float>(ReadOption(volume)); }
 
 // ---- The steps ------------------------------------------------------------------------
 
@@ -93,9 +83,7 @@ void NextBlocksType(ScreenContext& c) {
     int& type = c.options.blocksType;
     type = static_cast<unsigned>(type) >= 4u ? 0 : type + 1;
     c.hooks.SelectCellMeshes(type);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", type);
-    WriteConfigString("OPTIONS", "btnBlocksType", text);
+    WriteOption(Option::BlocksType, type);
 }
 
 // The next section of language.ini after the current language (the first one when the
@@ -122,13 +110,13 @@ bool OptionsStep(ScreenContext& c, const WinMessage& msg, int x, int y) {
     const char* action = c.Ask(options, msg, x, y);
     if (action[0] == '\0') action = c.AskByKey(options, msg, IsKey(msg, VK_ESCAPE), "procClose");
     if (Is(action, "procSoundMode")) {
-        c.options.soundOn = options.IsChecked("btnSound");
+        c.options.soundOn = options.IsChecked(OptionButton(Option::Sound));
         // Back on, at the volume the player set, not louder.
-        c.sound.SetEffectsVolume(c.options.soundOn ? ConfiguredEffectsVolume() : 0.0f);
+        c.sound.SetEffectsVolume(c.options.soundOn ? ConfiguredVolume(Option::EffectsVolume) : 0.0f);
     } else if (Is(action, "procMusicMode")) {
-        c.options.musicOn = options.IsChecked("btnMusic");
+        c.options.musicOn = options.IsChecked(OptionButton(Option::Music));
         if (c.options.musicOn) {
-            c.sound.SetMusicVolume(ConfiguredMusicVolume());
+            c.sound.SetMusicVolume(ConfiguredVolume(Option::MusicVolume));
         } else {
             c.sound.SetMusicVolume(0.0f);
             c.sound.StopMusic();
@@ -136,11 +124,11 @@ bool OptionsStep(ScreenContext& c, const WinMessage& msg, int x, int y) {
     } else if (Is(action, "procFullScreenMode")) {
         // Only when the button and the mode disagree; the command's own handling then sets
         // the button to the new mode.
-        if (options.IsChecked("btnFullScreen") == c.frame.FrameWindowed()) c.frame.SendCommand(IDM_TOGGLEFULLSCREEN);
+        if (options.IsChecked(OptionButton(Option::FullScreen)) == c.frame.FrameWindowed()) c.frame.SendCommand(IDM_TOGGLEFULLSCREEN);
     } else if (Is(action, "procDynamicBack")) {
-        c.options.dynamicBack = options.IsChecked("btnDynamicBack");
+        c.options.dynamicBack = options.IsChecked(OptionButton(Option::DynamicBack));
     } else if (Is(action, "procColourMarks")) {
-        c.options.colourMarks = options.IsChecked("btnColourMarks");
+        c.options.colourMarks = options.IsChecked(OptionButton(Option::ColourMarks));
     } else if (Is(action, "procBlocksType")) {
         NextBlocksType(c);
     } else if (Is(action, "procLanguage")) {
