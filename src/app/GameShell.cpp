@@ -114,10 +114,11 @@ void GameShell::LoadMenus() {
     // In their load order: the rows' menus, with the high-score screen's question in its turn.
     const char* mainFile = RowOf(ScreenState::MainMenu).menuFile;
     bool mainLoaded = false;
-    for (int order = 1; order <= kScreenCount + 1; ++order) {
+    const std::span<const ScreenRow> rows = ScreenRows();
+    for (int order = 1; order <= static_cast<int>(rows.size()) + 1; ++order) {
         if (order == kQuestionLoadOrder) menus_.Question().Load(kConfirmMenuFile);
-        for (int i = 0; i < kScreenCount; ++i) {
-            const ScreenRow& row = kScreens[i];
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ScreenRow& row = rows[i];
             if (row.loadOrder != order || row.menuFile == nullptr) continue;
             const bool loaded = menus_.Row(i).Load(row.menuFile);
             if (row.state == ScreenState::MainMenu) mainLoaded = loaded;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -303,13 +304,11 @@ bool PlayingStep(ScreenContext& c, const WinMessage& msg, int x, int y) {
     return false;
 }
 
-}  // namespace
-
 // The design's six screens first, in the order their steps have always run, then the
 // screens added since. Help and Controls are reached only from the main menu and from
 // Options, and lead back only there, so no message passes between them and the game's
 // screens: their place after Playing changes no handling.
-const ScreenRow kScreens[kScreenCount] = {
+const ScreenRow kScreens[] = {
     // state, menu file, {glass, decorations, menu, overlay}, step, menu takes keys,
     // only a message begun here, load order
     {ScreenState::MainMenu, kMenuFiles[0], {false, true, MenuPlace::OverScene, DrawNoMainMenuNotice},
@@ -332,6 +331,10 @@ const ScreenRow kScreens[kScreenCount] = {
      nullptr, false, false, 0},
 };
 
+}  // namespace
+
+std::span<const ScreenRow> ScreenRows() { return kScreens; }
+
 const ScreenRow& RowOf(ScreenState state) {
     for (const ScreenRow& row : kScreens)
         if (row.state == state) return row;
@@ -339,27 +342,26 @@ const ScreenRow& RowOf(ScreenState state) {
 }
 
 ScreenMenus::ScreenMenus() : question_(std::make_unique<CMenu>()) {
-    for (auto& menu : menus_) menu = std::make_unique<CMenu>();
+    for (size_t i = 0; i < std::size(kScreens); ++i) menus_.push_back(std::make_unique<CMenu>());
 }
 
 ScreenMenus::~ScreenMenus() = default;
 
 CMenu* ScreenMenus::Of(ScreenState state) {
-    for (int i = 0; i < kScreenCount; ++i)
+    for (size_t i = 0; i < std::size(kScreens); ++i)
         if (kScreens[i].state == state) return kScreens[i].menuFile ? menus_[i].get() : nullptr;
     return nullptr;
 }
 
 bool ScreenMenus::TakesKeys(const CMenu& menu) const {
-    for (int i = 0; i < kScreenCount; ++i)
+    for (size_t i = 0; i < std::size(kScreens); ++i)
         if (menus_[i].get() == &menu) return kScreens[i].menuTakesKeys;
     return true;
 }
 
 bool WalkScreens(ScreenContext& context, const WinMessage& msg, int x, int y, ScreenState begun,
-                 const ScreenRow* rows, int rowCount) {
-    for (int i = 0; i < rowCount; ++i) {
-        const ScreenRow& row = rows[i];
+                 std::span<const ScreenRow> rows) {
+    for (const ScreenRow& row : rows) {
         // The screen shown now: a step before may have changed it.
         if (row.step == nullptr || context.screen != row.state) continue;
         if (row.onlyBegunHere && begun != row.state) continue;

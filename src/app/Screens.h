@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "app/AppFrame.h"
 #include "app/AppSound.h"
@@ -26,13 +28,14 @@ class CMenu;
 class CSpriteManager;
 struct MenuPointer;
 
-// Options of the options screen (the full-screen choice is the frame's windowed flag).
+// Options of the options screen as the game uses them (files/Options.h names their keys
+// and defaults; the full-screen choice is the frame's windowed flag).
 struct AppOptions {
     bool soundOn = false;
     bool musicOn = false;
     bool dynamicBack = false;
-    int blocksType = 2;  // 0..4, key "btnBlocksType" of "OPTIONS"
-    bool colourMarks = false;  // check box "btnColourMarks": a mark per colour on every cell
+    int blocksType = kDefaultBlocksType;  // as stored; shown as OptionInRange has it
+    bool colourMarks = false;  // a mark per colour on every cell
 };
 
 // What the screens keep between messages besides their menus.
@@ -120,8 +123,7 @@ struct ScreenRow {
 
 // The rows in the order the message handling offers a message to them: a step that does
 // not finish hands the same message to the next row whose screen is shown by then.
-inline constexpr int kScreenCount = 9;
-extern const ScreenRow kScreens[kScreenCount];
+std::span<const ScreenRow> ScreenRows();
 // The question before Clear loads after How to Play and before the Controls screen.
 inline constexpr int kQuestionLoadOrder = 8;
 
@@ -138,13 +140,13 @@ public:
 
     // The menu of a screen; null for a screen without one.
     CMenu* Of(ScreenState state);
-    CMenu& Row(int row) { return *menus_[row]; }
+    CMenu& Row(size_t row) { return *menus_[row]; }
     CMenu& Question() { return *question_; }
     // False for the menu of a row that takes no keys.
     bool TakesKeys(const CMenu& menu) const;
 
 private:
-    std::unique_ptr<CMenu> menus_[kScreenCount];
+    std::vector<std::unique_ptr<CMenu>> menus_;  // by row
     std::unique_ptr<CMenu> question_;
 };
 
@@ -152,7 +154,7 @@ private:
 // step finishes, for the screen shown when the row's turn comes (begun: the screen the
 // message began on). True when a step finished the message.
 bool WalkScreens(ScreenContext& context, const WinMessage& msg, int x, int y, ScreenState begun,
-                 const ScreenRow* rows = kScreens, int rowCount = kScreenCount);
+                 std::span<const ScreenRow> rows = ScreenRows());
 
 // Plays the menus' refusal sound.
 void PlayMenuRefusal(AppSound& sound);

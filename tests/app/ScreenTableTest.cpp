@@ -93,7 +93,7 @@ TEST(ScreenTable, AStepThatDoesNotFinishHandsTheMessageOn) {
         script = c.script;
         stepped.clear();
         const bool finished =
-            WalkScreens(context, WinMessage{WM_LBUTTONDOWN, 1, 0}, 0, 0, c.begun, rows, static_cast<int>(std::size(rows)));
+            WalkScreens(context, WinMessage{WM_LBUTTONDOWN, 1, 0}, 0, 0, c.begun, rows);
         EXPECT_EQ(stepped, c.stepped) << c.what;
         EXPECT_EQ(finished, c.finished) << c.what;
         EXPECT_EQ(screen, c.shown) << c.what;
@@ -105,7 +105,7 @@ TEST(ScreenTable, AStepThatDoesNotFinishHandsTheMessageOn) {
 TEST(ScreenTable, EachScreenHasOneRow) {
     for (int s = 0; s <= static_cast<int>(ScreenState::Controls); ++s) {
         int rows = 0;
-        for (const ScreenRow& row : kScreens) rows += row.state == static_cast<ScreenState>(s);
+        for (const ScreenRow& row : ScreenRows()) rows += row.state == static_cast<ScreenState>(s);
         EXPECT_EQ(rows, 1) << "screen " << s;
     }
 }
