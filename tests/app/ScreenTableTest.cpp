@@ -8,6 +8,7 @@
 
 #include "AppTestKit.h"
 #include "app/Screens.h"
+#include "common/ScreenLooks.h"
 
 namespace {
 
@@ -107,6 +108,20 @@ TEST(ScreenTable, EachScreenHasOneRow) {
         int rows = 0;
         for (const ScreenRow& row : ScreenRows()) rows += row.state == static_cast<ScreenState>(s);
         EXPECT_EQ(rows, 1) << "screen " << s;
+    }
+}
+
+// The frame composition's tests draw each screen with the looks of tests/common; these are
+// the table's, so what they check is what the game draws.
+TEST(ScreenTable, TheFrameTestsLooksAreTheTablesOwn) {
+    for (int s = 0; s <= static_cast<int>(ScreenState::Controls); ++s) {
+        const ScreenState state = static_cast<ScreenState>(s);
+        const ScreenLook& look = RowOf(state).look;
+        const ScreenLook tested = lumoratest::GameScreenLook(state);
+        EXPECT_EQ(look.glass, tested.glass) << "screen " << s;
+        EXPECT_EQ(look.decorations, tested.decorations) << "screen " << s;
+        EXPECT_EQ(look.menu, tested.menu) << "screen " << s;
+        EXPECT_EQ(look.overlay, tested.overlay) << "screen " << s;
     }
 }
 
