@@ -140,7 +140,7 @@ void GameShell::LoadMenus() {
 }
 
 bool GameShell::StartsWindowed() const {
-    return !const_cast<ScreenMenus&>(menus_).Of(ScreenState::Options)->IsChecked(OptionButton(Option::FullScreen));
+    return !menus_.Of(ScreenState::Options)->IsChecked(OptionButton(Option::FullScreen));
 }
 
 // ---- Start-up and shutdown ------------------------------------------------------------

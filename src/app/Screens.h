@@ -140,6 +140,7 @@ public:
 
     // The menu of a screen; null for a screen without one.
     CMenu* Of(ScreenState state);
+    const CMenu* Of(ScreenState state) const { return const_cast<ScreenMenus*>(this)->Of(state); }
     CMenu& Row(size_t row) { return *menus_[row]; }
     CMenu& Question() { return *question_; }
     // False for the menu of a row that takes no keys.
