@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,15 +116,22 @@ void GameShell::LoadMenus() {
     const char* mainFile = RowOf(ScreenState::MainMenu).menuFile;
     bool mainLoaded = false;
     const std::span<const ScreenRow> rows = ScreenRows();
-    for (int order = 1; order <= static_cast<int>(rows.size()) + 1; ++order) {
-        if (order == kQuestionLoadOrder) menus_.Question().Load(kConfirmMenuFile);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const ScreenRow& row = rows[i];
-            if (row.loadOrder != order || row.menuFile == nullptr) continue;
-            const bool loaded = menus_.Row(i).Load(row.menuFile);
-            if (row.state == ScreenState::MainMenu) mainLoaded = loaded;
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rows[a].loadOrder < rows[b].loadOrder; });
+    bool questionLoaded = false;
+    for (const size_t i : order) {
+        const ScreenRow& row = rows[i];
+        if (!questionLoaded && row.loadOrder > kQuestionLoadOrder) {
+            menus_.Question().Load(kConfirmMenuFile);
+            questionLoaded = true;
         }
+        if (row.menuFile == nullptr) continue;
+        const bool loaded = menus_.Row(i).Load(row.menuFile);
+        if (row.state == ScreenState::MainMenu) mainLoaded = loaded;
     }
+    if (!questionLoaded) menus_.Question().Load(kConfirmMenuFile);
 
     CMenu& main = *menus_.Of(ScreenState::MainMenu);
     memory_.noMainMenu = false;

@@ -117,7 +117,8 @@ struct ScreenRow {
     // The step takes only a message that began on the screen: the button that brings it and
     // its own Back are not pressed twice.
     bool onlyBegunHere;
-    // Where its menu's load comes among the menus' loads (the log shows them in this order).
+    // Where its menu's load comes among the menus' loads, lowest first (the log shows them
+    // in this order; rows of one number load in the table's order).
     int loadOrder;
 };
 
