@@ -115,8 +115,10 @@ struct BusyScene {
         f.platform = &platform;
         f.game = &game;
         f.screen = ScreenState::Playing;
+        f.look = ScreenLook{true, false, MenuPlace::UnderScene, nullptr};  // the play screen's
         f.dynamicBack = true;
-        f.menus.inGame = &inGame;
+        f.menu = &inGame;
+        f.hudMenu = &inGame;
         return f;
     }
 };

@@ -87,7 +87,7 @@ struct Bench {
                                                    std::chrono::hours(1));
         menu.Load("menu.xml");
         scene.sprites.LoadFont(UiScene::kFont);
-        menu.Draw(scene.sprites);  // every texture is loaded from here on
+        menu.Draw(scene.sprites, 0);  // every texture is loaded from here on
         scene.device.ClearLog();
     }
 };
@@ -96,7 +96,7 @@ void BM_DrawFullMenu(benchmark::State& state) {
     Bench b;
     size_t draws = 0;
     for (auto _ : state) {
-        b.menu.Draw(b.scene.sprites);
+        b.menu.Draw(b.scene.sprites, 0);
         draws = b.scene.device.Draws().size();
         b.scene.device.ClearLog();
     }

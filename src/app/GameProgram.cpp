@@ -3,9 +3,7 @@
 namespace lumora {
 
 GameProgram::GameProgram()
-    : application(AppMenus{mainMenu, optionsMenu, selectGameMenu, highScoresMenu, pauseMenu,
-                           inGameMenu},
-                  scores, midi, sprites) {}
+    : application(scores, midi, sprites) {}
 
 int GameProgram::Main() {
     // A start that failed (said in a message box) ends with a failing exit code, so a

@@ -1,14 +1,13 @@
 // The program's long-lived objects in one place, built at the start of main in this order
 // and destroyed in the reverse one: the files context of the game folder (the current
-// directory), the six menus, the high-score tables, the application, the MIDI player and
-// the sprite manager.
+// directory), the high-score tables, the application (which holds the screens' menus), the
+// MIDI player and the sprite manager.
 #pragma once
 
 #include "app/Game_Application.h"
 #include "audio/Midi.h"
 #include "files/GamePath.h"
 #include "files/Scores.h"
-#include "ui/Menu.h"
 #include "ui/SpriteManager.h"
 
 namespace lumora {
@@ -23,12 +22,6 @@ public:
     int Main();
 
     FilesContext files;  // the game plays in the current directory, which holds its files
-    CMenu mainMenu;
-    CMenu optionsMenu;
-    CMenu selectGameMenu;
-    CMenu highScoresMenu;
-    CMenu pauseMenu;
-    CMenu inGameMenu;
     ::CScores scores;
     Game_Application application;
     CMidi midi;

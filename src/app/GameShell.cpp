@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "files/Ini.h"
 #include "files/Language.h"
 #include "files/Log.h"
+#include "files/Options.h"
 #include "files/Scores.h"
 #include "game/Controls.h"
 #include "game/KeyBindings.h"
@@ -57,18 +59,44 @@ private:
     GameShell& shell_;
 };
 
-GameShell::GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, AppFrame& frame,
-                     AppSound& sound, MeshFileLoader meshLoader)
-    : menus_(menus),
-      help_(std::make_unique<CMenu>()),
-      confirm_(std::make_unique<CMenu>()),
-      controls_(std::make_unique<CMenu>()),
-      scores_(scores),
+// What the screens' steps ask of the shell.
+class GameShell::ScreenServices : public ScreenHooks {
+public:
+    explicit ScreenServices(GameShell& shell) : shell_(shell) {}
+
+    void StartGame() override { shell_.recorder_.Start(shell_.game_, shell_.options_.blocksType); }
+    void PauseGame() override { shell_.recorder_.Pause(shell_.game_); }
+    void ResumeGame() override { shell_.recorder_.Resume(shell_.game_); }
+    bool EndGame() override {
+        shell_.recorder_.End(shell_.game_);
+        shell_.scores_.SetTable(static_cast<unsigned>(shell_.game_.gameIndex));
+        const bool taken = shell_.OfferScore(static_cast<uint32_t>(shell_.game_.score));
+        if (taken) shell_.HoldReplayOfEnteredScore();
+        return taken;
+    }
+    void ClearScores() override {
+        shell_.scores_.ClearAll();
+        shell_.held_.active = false;
+        shell_.replays_.RemoveAll();
+    }
+    bool ReplayChoice(const WinMessage& msg, int x, int y, const char* action) override {
+        return shell_.ReplayChoiceStep(msg, x, y, action);
+    }
+    void SelectCellMeshes(int blocksType) override { shell_.scene_->SelectCellMeshes(blocksType); }
+
+private:
+    GameShell& shell_;
+};
+
+GameShell::GameShell(CScores& scores, CSpriteManager& sprites, AppFrame& frame, AppSound& sound,
+                     MeshFileLoader meshLoader)
+    : scores_(scores),
       sprites_(sprites),
       frame_(frame),
       sound_(sound),
       shippedMainMenu_(ShippedMainMenu()),
       services_(std::make_unique<RulesServices>(*this)),
+      screenServices_(std::make_unique<ScreenServices>(*this)),
       recorder_(*services_),
       player_(*services_),
       scene_(std::make_unique<SceneRenderer>(std::move(meshLoader))) {}
@@ -84,32 +112,44 @@ static bool UsableMainMenu(const CMenu& menu, bool loaded) {
 }
 
 void GameShell::LoadMenus() {
-    CMenu* const order[kMenuFileCount] = {&menus_.main,       &menus_.options, &menus_.selectGame,
-                             &menus_.highScores, &menus_.pause,   &menus_.inGame};
+    // In their load order: the rows' menus, with the high-score screen's question in its turn.
+    const char* mainFile = RowOf(ScreenState::MainMenu).menuFile;
     bool mainLoaded = false;
-    for (int i = 0; i < kMenuFileCount; ++i) {
-        const bool loaded = order[i]->Load(kMenuFiles[i]);
-        if (order[i] == &menus_.main) mainLoaded = loaded;
+    const std::span<const ScreenRow> rows = ScreenRows();
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rows[a].loadOrder < rows[b].loadOrder; });
+    bool questionLoaded = false;
+    for (const size_t i : order) {
+        const ScreenRow& row = rows[i];
+        if (!questionLoaded && row.loadOrder > kQuestionLoadOrder) {
+            menus_.Question().Load(kConfirmMenuFile);
+            questionLoaded = true;
+        }
+        if (row.menuFile == nullptr) continue;
+        const bool loaded = menus_.Row(i).Load(row.menuFile);
+        if (row.state == ScreenState::MainMenu) mainLoaded = loaded;
     }
-    help_->Load(kHelpMenuFile);
-    confirm_->Load(kConfirmMenuFile);
-    controls_->Load(kControlsMenuFile);
+    if (!questionLoaded) menus_.Question().Load(kConfirmMenuFile);
 
-    noMainMenu_ = false;
-    if (UsableMainMenu(menus_.main, mainLoaded)) return;
+    CMenu& main = *menus_.Of(ScreenState::MainMenu);
+    memory_.noMainMenu = false;
+    if (UsableMainMenu(main, mainLoaded)) return;
     char line[200];
     std::snprintf(line, sizeof line, "WARNING: '%s' is not a usable main menu; the game's own copy is shown",
-                  kMenuFiles[0]);
+                  mainFile);
     WriteLog(line);
-    const std::string name = std::string(kMenuFiles[0]) + " (the game's own copy)";
-    if (UsableMainMenu(menus_.main, menus_.main.LoadText(name.c_str(), shippedMainMenu_.data(),
-                                                         shippedMainMenu_.size())))
+    const std::string name = std::string(mainFile) + " (the game's own copy)";
+    if (UsableMainMenu(main, main.LoadText(name.c_str(), shippedMainMenu_.data(), shippedMainMenu_.size())))
         return;
-    noMainMenu_ = true;
+    memory_.noMainMenu = true;
     WriteLog("WARNING: no main menu can be shown; Escape ends the game");
 }
 
-bool GameShell::StartsWindowed() const { return !menus_.options.IsChecked("btnFullScreen"); }
+bool GameShell::StartsWindowed() const {
+    return !menus_.Of(ScreenState::Options)->IsChecked(OptionButton(Option::FullScreen));
+}
 
 // ---- Start-up and shutdown ------------------------------------------------------------
 
@@ -132,12 +172,13 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     if (!scores_.LoadScores()) scores_.SaveScores();
     replays_.Refresh(scores_);
 
-    options_.musicOn = menus_.options.IsChecked("btnMusic");
-    options_.soundOn = menus_.options.IsChecked("btnSound");
-    options_.dynamicBack = menus_.options.IsChecked("btnDynamicBack");
-    options_.colourMarks = menus_.options.IsChecked("btnColourMarks");
-    int blocksType = 0;
-    if (ReadConfigInt("OPTIONS", "btnBlocksType", blocksType)) options_.blocksType = blocksType;
+    const CMenu& optionsMenu = *menus_.Of(ScreenState::Options);
+    // The check boxes as the options menu shows them; the block type as config.ini has it.
+    options_.musicOn = optionsMenu.IsChecked(OptionButton(Option::Music));
+    options_.soundOn = optionsMenu.IsChecked(OptionButton(Option::Sound));
+    options_.dynamicBack = optionsMenu.IsChecked(OptionButton(Option::DynamicBack));
+    options_.colourMarks = optionsMenu.IsChecked(OptionButton(Option::ColourMarks));
+    options_.blocksType = static_cast<int>(ReadOption(Option::BlocksType));
     LoadKeyBindings();
 
     scene_->LoadMeshFolder(kGraphicsFolder);
@@ -205,7 +246,7 @@ HRESULT_T GameShell::InitDeviceObjects() {
 void GameShell::DrawFirstFrameUnseen() {
     // The buttons' pictures of the screen's menu, the lit ones too: the pointer may rest on
     // a button when the menu comes.
-    if (CMenu* menu = MenuOf(screen_)) menu->LoadPictures(sprites_);
+    if (CMenu* menu = menus_.Of(screen_)) menu->LoadPictures(sprites_);
     // What the frame picks as it draws (the menu decorations' looks from the game's
     // generator) is put back, so the frames shown pick exactly as they would have.
     const GameState game = game_;
@@ -214,18 +255,6 @@ void GameShell::DrawFirstFrameUnseen() {
     Render();
     game_ = game;
     std::copy(std::begin(decorations), std::end(decorations), scene_->Decorations());
-}
-
-float GameShell::ConfiguredEffectsVolume() {
-    float volume = 0.75f;
-    ReadConfigFloat("OPTIONS", "SfxVolume", volume);
-    return volume;
-}
-
-float GameShell::ConfiguredMusicVolume() {
-    float volume = 0.8f;
-    ReadConfigFloat("OPTIONS", "MusicVolume", volume);
-    return volume;
 }
 
 void GameShell::StartSoundSystems() {
@@ -334,12 +363,12 @@ HRESULT_T GameShell::Render() {
     frame.dynamicBack = options_.dynamicBack;
     frame.blocksType = options_.blocksType;
     frame.colourMarks = options_.colourMarks;
-    frame.menus = SceneMenus{&menus_.main,       &menus_.options, &menus_.selectGame,
-                             &menus_.highScores, &menus_.pause,   &menus_.inGame, help_.get(),
-                             controls_.get(),
-                             screen_ == ScreenState::HighScores && askingClear_ ? confirm_.get() : nullptr};
-    frame.controls = ControlsView{&keys_, controlsWaiting_, controlsMovedFrom_};
-    frame.noMainMenu = noMainMenu_;
+    frame.look = RowOf(screen_).look;
+    frame.menu = menus_.Of(screen_);
+    frame.hudMenu = menus_.Of(ScreenState::Playing);
+    frame.confirm = screen_ == ScreenState::HighScores && memory_.askingClear ? &menus_.Question() : nullptr;
+    frame.controls = ControlsView{&keys_, memory_.controlsWaiting, memory_.controlsMovedFrom};
+    frame.noMainMenu = memory_.noMainMenu;
     // The high-score screen shows the table of the game chosen there.
     if (screen_ == ScreenState::HighScores) {
         scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
@@ -362,68 +391,13 @@ namespace {
 
 bool IsRepeat(const WinMessage& msg) { return (msg.lParam & (intptr_t{1} << 30)) != 0; }
 
-bool IsMenuKey(uint32_t vk) {
-    return vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_RETURN ||
-           vk == VK_SPACE;
-}
-
-// The menus' arrow for a key bound to a movement (move left and right, turn as Up, soft drop
-// as Down); the menus' own keys stay theirs.
-uint32_t MenuKeyOf(uint32_t vk, const KeyBindings& keys) {
-    if (IsMenuKey(vk) || vk == VK_ESCAPE) return vk;
-    const std::optional<KeyAction> action = keys.ActionOf(vk);
-    if (!action) return vk;
-    switch (*action) {
-        case KeyAction::MoveLeft: return VK_LEFT;
-        case KeyAction::MoveRight: return VK_RIGHT;
-        case KeyAction::Turn: return VK_UP;
-        case KeyAction::SoftDrop: return VK_DOWN;
-        default: return vk;
-    }
-}
-
 }  // namespace
 
-// A menu asked with a message: the pointer and typing as the menu handles them; a key of
-// the menu's own (arrows, Enter, Space) once per message, so a key that changes the screen
-// is not handed on to the next screen's menu. The in-game menu takes no keys: they play.
-const char* GameShell::Ask(CMenu& menu, const WinMessage& msg, int x, int y) {
-    const char* action = menu.HandleMessage(msg, x, y, sprites_, sound_.Menus());
-    const uint32_t menuKey = MenuKeyOf(static_cast<uint32_t>(msg.wParam), keys_);
-    if (msg.message == WM_KEYDOWN && !keyTaken_ && &menu != &menus_.inGame && IsMenuKey(menuKey)) {
-        keyTaken_ = true;
-        const char* pressed = menu.HandleKey(menuKey, IsRepeat(msg), sound_.Menus());
-        if (pressed[0] != '\0') action = pressed;
-    }
-    return action;
-}
-
-const char* GameShell::AskByKey(CMenu& menu, const WinMessage& msg, bool taken,
-                                const char* action) {
-    if (!taken || keyTaken_ || IsRepeat(msg)) return "";
-    keyTaken_ = true;
-    return menu.PressAction(action, sound_.Menus());
-}
-
-CMenu* GameShell::MenuOf(ScreenState screen) {
-    switch (screen) {
-        case ScreenState::MainMenu: return &menus_.main;
-        case ScreenState::SelectGame: return &menus_.selectGame;
-        case ScreenState::Playing: return &menus_.inGame;
-        case ScreenState::Paused: return &menus_.pause;
-        case ScreenState::HighScores: return &menus_.highScores;
-        case ScreenState::Options: return &menus_.options;
-        case ScreenState::Help: return help_.get();
-        case ScreenState::Controls: return controls_.get();
-        default: return nullptr;
-    }
-}
-
 void GameShell::ShowMenuAnew(ShownBy by) {
-    CMenu* menu = MenuOf(screen_);
+    CMenu* menu = menus_.Of(screen_);
     if (menu == nullptr) return;
-    // The in-game menu takes no keys: only the pointer lights its buttons.
-    const bool keys = menu != &menus_.inGame;
+    // A menu that takes no keys (the in-game one) is lit only by the pointer.
+    const bool keys = RowOf(screen_).menuTakesKeys;
     if (by == ShownBy::Key && keys) {
         menu->HighlightLastPressed();
         return;
@@ -440,10 +414,6 @@ void GameShell::ShowMenuAnew(ShownBy by) {
 }
 
 static bool Is(const char* action, const char* name) { return std::strcmp(action, name) == 0; }
-
-static bool IsKey(const WinMessage& msg, uint32_t vk) {
-    return msg.message == WM_KEYDOWN && msg.wParam == vk;
-}
 
 // A game pad's A, B and Start as the keys they stand for on the screen shown: in play A
 // turns (Clear), B drops (Space) and Start pauses; in the menus A and Start press (Enter),
@@ -464,7 +434,8 @@ static WinMessage PadAsKey(const WinMessage& msg, ScreenState screen) {
 intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     const WinMessage msg = PadAsKey(padOrKey, screen_);
     // A pad's button is no key to bind (its B still cancels as Escape).
-    padKey_ = msg.wParam != padOrKey.wParam;
+    turn_ = MessageTurn{};
+    turn_.padKey = msg.wParam != padOrKey.wParam;
     const ScreenState before = screen_;
     // 1. The pointer as it is now; menus and the mouse rules use this, not the message's.
     int x = 0, y = 0;
@@ -477,7 +448,7 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     if (watching_) {
         WatchStep(msg);
         if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
-            menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
+            menus_.Of(ScreenState::Options)->SetChecked(OptionButton(Option::FullScreen), frame_.FrameWindowed() ? 1 : 0);
         if (screen_ != before) ShowMenuShownBy(msg);
         return frame_.FrameMsgProc(msg);
     }
@@ -496,30 +467,21 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
 
     // 4. The full-screen toggle: the button follows the mode the frame is about to enter.
     if (msg.message == WM_COMMAND && (msg.wParam & 0xFFFF) == IDM_TOGGLEFULLSCREEN)
-        menus_.options.SetChecked("btnFullScreen", frame_.FrameWindowed() ? 1 : 0);
+        menus_.Of(ScreenState::Options)->SetChecked(OptionButton(Option::FullScreen), frame_.FrameWindowed() ? 1 : 0);
 
     // 5-10. The menu of the screen each step begins on; a screen changed without
     // finishing hands the same message to the next screen's menu at once (a key only to
     // the first menu that takes it). The second press of a double-click that changed the
     // screen with its first one reaches no menu: it would land on what lies under the
     // pointer on the new screen (Exit under High Scores' Back).
-    keyTaken_ = false;
     bool finished = SecondHalfOfADoubleClick(msg);
     // Keys held from the game since the name entry began type nothing.
     if (scores_.IsNameEntryActive() && carried_.Swallow(msg)) finished = true;
-    if (!finished && screen_ == ScreenState::MainMenu) finished = MainMenuStep(msg, x, y);
     if (!finished) {
-        if (screen_ == ScreenState::Options) OptionsStep(msg, x, y);
-        if (screen_ == ScreenState::SelectGame) SelectGameStep(msg, x, y);
-        if (screen_ == ScreenState::HighScores) HighScoresStep(msg, x, y);
-        if (screen_ == ScreenState::Help) HelpStep(msg, x, y);
-        // Only a message that began on it: the Options button that brings it and its own
-        // Back that leaves it are not pressed twice.
-        if (screen_ == ScreenState::Controls && before == ScreenState::Controls) ControlsStep(msg, x, y);
-        if (screen_ == ScreenState::Paused) finished = PausedStep(msg, x, y);
-        if (!finished && screen_ == ScreenState::Playing) finished = PlayingStep(msg, x, y);
+        ScreenContext context = Context();
+        finished = WalkScreens(context, msg, x, y, before);
         // 11. The player's keys and mouse, each rule with its own condition.
-        if (!finished && !keyTaken_) recorder_.Controls(game_, msg, x);
+        if (!finished && !turn_.keyTaken) recorder_.Controls(game_, msg, x);
     }
     ShelveHeldReplay();
     if (screen_ != before) ShowMenuShownBy(msg);
@@ -533,73 +495,14 @@ intptr_t GameShell::MsgProc(const WinMessage& padOrKey) {
     return result;
 }
 
+ScreenContext GameShell::Context() {
+    return ScreenContext{options_, sound_,  scores_, frame_, game_,  screen_,          keys_,
+                         sprites_, menus_,  memory_, turn_,  *screenServices_};
+}
+
 bool GameShell::SecondHalfOfADoubleClick(const WinMessage& msg) {
     if (msg.message != WM_LBUTTONDOWN || !shownByClick_) return false;
     return frame_.Platform().TimeMs() - shownByClickAt_ < kDoubleClickMs;
-}
-
-bool GameShell::MainMenuStep(const WinMessage& msg, int x, int y) {
-    // Without a main menu, the one way on is out.
-    if (noMainMenu_ && IsKey(msg, VK_ESCAPE) && !IsRepeat(msg)) {
-        frame_.CloseWindow();
-        return true;
-    }
-    const char* action = Ask(menus_.main, msg, x, y);
-    if (Is(action, "procNewGame")) {
-        screen_ = ScreenState::SelectGame;
-        game_.gameIndex = 1;
-        return true;
-    }
-    if (Is(action, "procHelp")) {
-        screen_ = ScreenState::Help;
-        return true;
-    }
-    if (Is(action, "procOptions")) screen_ = ScreenState::Options;
-    if (Is(action, "procHighScores")) {
-        // The table of the game last played, the first one when none was.
-        screen_ = ScreenState::HighScores;
-        game_.gameIndex = lastPlayed_ >= 0 ? lastPlayed_ : 0;
-    }
-    if (Is(action, "procExit")) frame_.CloseWindow();
-    return false;
-}
-
-void GameShell::OptionsStep(const WinMessage& msg, int x, int y) {
-    CMenu& options = menus_.options;
-    const char* action = Ask(options, msg, x, y);
-    if (action[0] == '\0') action = AskByKey(options, msg, IsKey(msg, VK_ESCAPE), "procClose");
-    if (Is(action, "procSoundMode")) {
-        options_.soundOn = options.IsChecked("btnSound");
-        // Back on, at the volume the player set, not louder.
-        sound_.SetEffectsVolume(options_.soundOn ? ConfiguredEffectsVolume() : 0.0f);
-    } else if (Is(action, "procMusicMode")) {
-        options_.musicOn = options.IsChecked("btnMusic");
-        if (options_.musicOn) {
-            sound_.SetMusicVolume(ConfiguredMusicVolume());
-        } else {
-            sound_.SetMusicVolume(0.0f);
-            sound_.StopMusic();
-        }
-    } else if (Is(action, "procFullScreenMode")) {
-        // Only when the button and the mode disagree; the command's own handling
-        // (step 4) then sets the button to the new mode.
-        if (options.IsChecked("btnFullScreen") == frame_.FrameWindowed())
-            frame_.SendCommand(IDM_TOGGLEFULLSCREEN);
-    } else if (Is(action, "procDynamicBack")) {
-        options_.dynamicBack = options.IsChecked("btnDynamicBack");
-    } else if (Is(action, "procColourMarks")) {
-        options_.colourMarks = options.IsChecked("btnColourMarks");
-    } else if (Is(action, "procBlocksType")) {
-        NextBlocksType();
-    } else if (Is(action, "procLanguage")) {
-        NextLanguage();
-    } else if (Is(action, "procControls")) {
-        screen_ = ScreenState::Controls;
-        controlsWaiting_ = -1;
-        controlsMovedFrom_ = -1;
-    } else if (Is(action, "procClose")) {
-        screen_ = ScreenState::MainMenu;
-    }
 }
 
 bool GameShell::OfferScore(uint32_t score) {
@@ -618,207 +521,6 @@ void GameShell::LoadKeyBindings() {
         },
         warnings);
     for (const std::string& w : warnings) WriteLog(("WARNING: config.ini [KEYS] " + w).c_str());
-}
-
-void GameShell::SaveKeyBindings() const {
-    for (int a = 0; a < kKeyActionCount; ++a) {
-        const KeyAction action = static_cast<KeyAction>(a);
-        WriteConfigString(kKeysSection, KeyActionConfigName(action), keys_.Line(action).c_str());
-    }
-}
-
-void GameShell::NextBlocksType() {
-    // Taken as unsigned: a negative setting read from config.ini also starts over at 0.
-    options_.blocksType =
-        static_cast<unsigned>(options_.blocksType) >= 4u ? 0 : options_.blocksType + 1;
-    scene_->SelectCellMeshes(options_.blocksType);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", options_.blocksType);
-    WriteConfigString("OPTIONS", "btnBlocksType", text);
-}
-
-// The next section of language.ini after the current language (the first one when the
-// current language has none), shown from the next frame on: texts are looked up as they are
-// drawn, the glyph table is read again, and names are typed in the new language's letters.
-void GameShell::NextLanguage() {
-    const std::vector<std::string> languages = LanguageNames();
-    if (languages.empty()) return;
-    const std::string current = ini::FoldCase(GetLanguageName());
-    size_t next = 0;
-    for (size_t i = 0; i < languages.size(); ++i)
-        if (ini::FoldCase(languages[i]) == current) {
-            next = (i + 1) % languages.size();
-            break;
-        }
-    SetLanguageName(languages[next].c_str());
-    WriteConfigString("LANGUAGE", "Name", GetLanguageName());
-    sprites_.ReloadFontMetrics();
-    frame_.SetTypingCodePage(LanguageCodePage());
-}
-
-void GameShell::SelectGameStep(const WinMessage& msg, int x, int y) {
-    const char* action = Ask(menus_.selectGame, msg, x, y);
-    if (action[0] == '\0')
-        action = AskByKey(menus_.selectGame, msg, IsKey(msg, VK_ESCAPE), "procClose");
-    static constexpr const char* kStarts[6] = {"procStart1", "procStart2", "procStart3",
-                                               "procStart4", "procStart5", "procStart6"};
-    for (int i = 0; i < 6; ++i) {
-        if (Is(action, kStarts[i])) {
-            game_.gameIndex = i;
-            lastPlayed_ = i;
-            recorder_.Start(game_, options_.blocksType);
-            return;
-        }
-    }
-    if (Is(action, "procClose")) screen_ = ScreenState::MainMenu;
-}
-
-void GameShell::HighScoresStep(const WinMessage& msg, int x, int y) {
-    if (askingClear_) {
-        // Only Yes clears; No, Escape and leaving the question any other way keep them.
-        const char* answer = Ask(*confirm_, msg, x, y);
-        if (answer[0] == '\0') answer = AskByKey(*confirm_, msg, IsKey(msg, VK_ESCAPE), "procNo");
-        if (Is(answer, "procYes")) {
-            scores_.ClearAll();
-            held_.active = false;
-            replays_.RemoveAll();
-        }
-        if (Is(answer, "procYes") || Is(answer, "procNo")) {
-            askingClear_ = false;
-            menus_.highScores.HighlightAction("procClear");
-        }
-        return;
-    }
-    // While a name is typed the keys are the name's (Enter and Escape end it, keeping the
-    // score); every way out of the screen keeps the score too.
-    const bool typing = scores_.IsNameEntryActive();
-    const bool taken = scores_.HandleNameInput(msg);
-    if (typing && msg.message == WM_KEYDOWN) keyTaken_ = true;
-    // A typed character the name cannot take (the name is full, or the letter has no byte in
-    // the language's code page) is refused aloud rather than lost without a sign; the control
-    // characters of Enter, Escape and Backspace are no typing.
-    if (typing && !taken && msg.message == WM_CHAR && msg.wParam >= 0x20 && msg.wParam != 0x7F)
-        PlayMenuRefusal();
-    const char* action = "";
-    if (!typing) {
-        // Left and Right (or the keys bound to moving so) step the tables as the arrows
-        // below them do.
-        const bool keyDown = msg.message == WM_KEYDOWN;
-        const uint32_t menuKey = MenuKeyOf(static_cast<uint32_t>(msg.wParam), keys_);
-        action = AskByKey(menus_.highScores, msg, keyDown && menuKey == VK_LEFT, "procPrevious");
-        if (action[0] == '\0')
-            action = AskByKey(menus_.highScores, msg, keyDown && menuKey == VK_RIGHT, "procNext");
-        if (action[0] == '\0')
-            action = AskByKey(menus_.highScores, msg, IsKey(msg, VK_ESCAPE), "procClose");
-    }
-    if (action[0] == '\0') action = Ask(menus_.highScores, msg, x, y);
-    else menus_.highScores.HandleMessage(msg, x, y, sprites_, sound_.Menus());
-    if (!typing && ReplayChoiceStep(msg, x, y, action)) return;
-    if (Is(action, "procClear")) {
-        // The name being typed is kept first; then the question, with No lit.
-        scores_.EndNameEntry();
-        askingClear_ = true;
-        confirm_->HighlightAction("procNo");
-        menus_.highScores.HighlightAction("");
-    } else if (Is(action, "procClose")) {
-        scores_.EndNameEntry();
-        screen_ = ScreenState::MainMenu;
-    } else if (Is(action, "procPrevious")) {
-        // Every table in the order of the game selection, round at either end; the name
-        // is kept in its own.
-        scores_.EndNameEntry();
-        game_.gameIndex = (game_.gameIndex + 5) % 6;
-    } else if (Is(action, "procNext")) {
-        scores_.EndNameEntry();
-        game_.gameIndex = (game_.gameIndex + 1) % 6;
-    }
-}
-
-void GameShell::PlayMenuRefusal() {
-    MenuSounds& sounds = sound_.Menus();
-    const int sample = sounds.FindOrLoadSample(kMenuRefuseSound);
-    if (sample >= 0) sounds.PlaySample(sample, 1.0f);
-}
-
-void GameShell::ControlsStep(const WinMessage& msg, int x, int y) {
-    if (controlsWaiting_ >= 0) {
-        // Waiting for a key: the next key down is the row's (repeats of the key that
-        // started the wait are not). Escape or a pointer button ends the wait with the row
-        // as it was; a key the game cannot bind (Alt, a pad button) is passed over.
-        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) {
-            controlsWaiting_ = -1;
-            return;
-        }
-        if (msg.message != WM_KEYDOWN || IsRepeat(msg)) return;
-        keyTaken_ = true;
-        const uint32_t vk = static_cast<uint32_t>(msg.wParam);
-        const KeyAction row = static_cast<KeyAction>(controlsWaiting_);
-        if (vk == VK_ESCAPE || padKey_) {
-            if (vk == VK_ESCAPE) controlsWaiting_ = -1;
-            return;
-        }
-        std::optional<KeyAction> movedFrom;
-        if (!keys_.Bind(row, vk, &movedFrom)) return;
-        controlsWaiting_ = -1;
-        controlsMovedFrom_ = movedFrom ? static_cast<int>(*movedFrom) : -1;
-        SaveKeyBindings();
-        return;
-    }
-    const char* action = Ask(*controls_, msg, x, y);
-    if (action[0] == '\0') action = AskByKey(*controls_, msg, IsKey(msg, VK_ESCAPE), "procClose");
-    for (int a = 0; a < kKeyActionCount; ++a) {
-        const std::string bind = std::string("procBind") + KeyActionConfigName(static_cast<KeyAction>(a));
-        if (Is(action, bind.c_str())) {
-            controlsWaiting_ = a;
-            controlsMovedFrom_ = -1;
-        }
-    }
-    if (Is(action, "procDefaults")) {
-        keys_ = KeyBindings::Defaults();
-        controlsMovedFrom_ = -1;
-        SaveKeyBindings();
-    } else if (Is(action, "procClose")) {
-        controlsMovedFrom_ = -1;
-        screen_ = ScreenState::Options;
-    }
-}
-
-void GameShell::HelpStep(const WinMessage& msg, int x, int y) {
-    const char* action = Ask(*help_, msg, x, y);
-    if (action[0] == '\0') action = AskByKey(*help_, msg, IsKey(msg, VK_ESCAPE), "procClose");
-    if (Is(action, "procClose")) screen_ = ScreenState::MainMenu;
-}
-
-bool GameShell::PausedStep(const WinMessage& msg, int x, int y) {
-    const char* action = Ask(menus_.pause, msg, x, y);
-    // Escape and the pause keys resume, so each of them toggles the pause.
-    if (action[0] == '\0') {
-        const bool pauseKey = IsKey(msg, VK_ESCAPE) ||
-                              (msg.message == WM_KEYDOWN && keys_.Does(static_cast<uint32_t>(msg.wParam), KeyAction::Pause));
-        action = AskByKey(menus_.pause, msg, pauseKey, "procResume");
-    }
-    if (Is(action, "procResume")) {
-        recorder_.Resume(game_);
-        return true;
-    }
-    if (Is(action, "procEnd")) {
-        recorder_.End(game_);
-        scores_.SetTable(static_cast<unsigned>(game_.gameIndex));
-        const bool taken = OfferScore(static_cast<uint32_t>(game_.score));
-        screen_ = taken ? ScreenState::HighScores : ScreenState::MainMenu;
-        if (taken) HoldReplayOfEnteredScore();
-        return true;
-    }
-    return false;
-}
-
-bool GameShell::PlayingStep(const WinMessage& msg, int x, int y) {
-    const char* action = Ask(menus_.inGame, msg, x, y);
-    if (Is(action, "procPause")) {
-        recorder_.Pause(game_);
-        return true;
-    }
-    return false;
 }
 
 // ---- Replays -------------------------------------------------------------------------
@@ -871,12 +573,12 @@ bool GameShell::ReplayChoiceStep(const WinMessage& msg, int x, int y, const char
     const int table = game_.gameIndex;
     if (Is(action, "procWatch")) {
         const int row = ChosenReplayRow();
-        if (row < 0 || !WatchReplay(table, row)) PlayMenuRefusal();
+        if (row < 0 || !WatchReplay(table, row)) PlayMenuRefusal(sound_);
         return true;
     }
     // Page Up and Page Down choose among the rows with a replay (the arrows stay the menu's).
-    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_PRIOR || msg.wParam == VK_NEXT) && !keyTaken_) {
-        keyTaken_ = true;
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_PRIOR || msg.wParam == VK_NEXT) && !turn_.keyTaken) {
+        turn_.keyTaken = true;
         const int step = msg.wParam == VK_PRIOR ? -1 : 1;
         const int from = ChosenReplayRow();
         if (from < 0) return true;
@@ -897,7 +599,7 @@ bool GameShell::ReplayChoiceStep(const WinMessage& msg, int x, int y, const char
         const int row = TableRowAt(kScoreTableTopY, kScoreTableTextSize, fy);
         if (row < 0 || fx < kReplayMarkX - 0.02f || fx > 0.82f || !replays_.Has(table, row)) return false;
         chosenRow_[table] = row + 1;
-        if (!WatchReplay(table, row)) PlayMenuRefusal();
+        if (!WatchReplay(table, row)) PlayMenuRefusal(sound_);
         return true;
     }
     return false;

@@ -13,6 +13,7 @@
 #include "app/AppSound.h"
 #include "app/CarriedKeys.h"
 #include "app/ReplayShelf.h"
+#include "app/Screens.h"
 #include "game/GameServices.h"
 #include "game/GameState.h"
 #include "game/KeyBindings.h"
@@ -30,16 +31,6 @@ class CMenu;
 class CSpriteManager;
 class SceneRenderer;
 
-// The six menus, owned by the program's top-level object.
-struct AppMenus {
-    CMenu& main;
-    CMenu& options;
-    CMenu& selectGame;
-    CMenu& highScores;
-    CMenu& pause;
-    CMenu& inGame;
-};
-
 // The loading screen stays up at least this long.
 constexpr uint32_t kLoadingWaitMs = 2000;
 // Colour of the loading text: red 200, green 255, blue 255.
@@ -49,28 +40,16 @@ constexpr uint32_t kLoadingTextColour = 0xFFC8FFFF;
 // double-click (the desktop's double-click time, SDL's default): it does nothing.
 constexpr uint32_t kDoubleClickMs = 500;
 
-// The window message that asks for a context menu; the game swallows it.
-constexpr uint32_t WM_CONTEXTMENU = 0x007B;
-
-// Options of the options screen (the full-screen choice is the frame's windowed flag).
-struct AppOptions {
-    bool soundOn = false;
-    bool musicOn = false;
-    bool dynamicBack = false;
-    int blocksType = 2;  // 0..4, key "btnBlocksType" of "OPTIONS"
-    bool colourMarks = false;  // check box "btnColourMarks": a mark per colour on every cell
-};
-
 class GameShell {
 public:
     // meshLoader reads the .x files of the scene (the game passes LoadMeshFile).
-    GameShell(AppMenus menus, CScores& scores, CSpriteManager& sprites, AppFrame& frame,
-              AppSound& sound, MeshFileLoader meshLoader);
+    GameShell(CScores& scores, CSpriteManager& sprites, AppFrame& frame, AppSound& sound,
+              MeshFileLoader meshLoader);
     ~GameShell();
     GameShell(const GameShell&) = delete;
     GameShell& operator=(const GameShell&) = delete;
 
-    // Loads the six menus in their order (each restores its checked states from
+    // Loads the screens' menus in their order (each restores its checked states from
     // config.ini), each load with its result in the log. A main menu that cannot serve (the
     // file unreadable or broken, more items than a menu holds, no button) is replaced by the
     // game's own copy of the shipped one; should that fail too, the main menu screen shows
@@ -79,7 +58,7 @@ public:
     void LoadMenus();
     bool StartsWindowed() const;
     // No main menu could be loaded, not even the game's own copy.
-    bool NoMainMenu() const { return noMainMenu_; }
+    bool NoMainMenu() const { return memory_.noMainMenu; }
     // The text of the main menu's fallback copy (the shipped file built into the game
     // unless a test gives another).
     void SetShippedMainMenu(std::string_view text) { shippedMainMenu_ = text; }
@@ -101,13 +80,15 @@ public:
     GameState& Game() { return game_; }
     const GameState& Game() const { return game_; }
     ScreenState Screen() const { return screen_; }
-    CMenu& HelpMenu() { return *help_; }
-    CMenu& ConfirmMenu() { return *confirm_; }
+    // The menu of a screen (null for one without).
+    CMenu* MenuOfScreen(ScreenState state) { return menus_.Of(state); }
+    CMenu& HelpMenu() { return *menus_.Of(ScreenState::Help); }
+    CMenu& ConfirmMenu() { return menus_.Question(); }
     // The high-score screen asks "Clear all tables?".
-    bool AskingClear() const { return askingClear_; }
-    CMenu& ControlsMenu() { return *controls_; }
-    int ControlsWaiting() const { return controlsWaiting_; }
-    int ControlsMovedFrom() const { return controlsMovedFrom_; }
+    bool AskingClear() const { return memory_.askingClear; }
+    CMenu& ControlsMenu() { return *menus_.Of(ScreenState::Controls); }
+    int ControlsWaiting() const { return memory_.controlsWaiting; }
+    int ControlsMovedFrom() const { return memory_.controlsMovedFrom; }
     void SetScreen(ScreenState state) { screen_ = state; }
     AppOptions& Options() { return options_; }
     const KeyBindings& Keys() const { return keys_; }
@@ -138,6 +119,7 @@ public:
 
 private:
     class RulesServices;
+    class ScreenServices;
 
     void ShowLoadingScreen(RenderDevice& device);
     // Draws the frame of the screen shown into the back buffer, not presented, and loads
@@ -146,25 +128,6 @@ private:
     void StartSoundSystems();
     // True for a left press on a screen that a click showed less than kDoubleClickMs ago.
     bool SecondHalfOfADoubleClick(const WinMessage& msg);
-    // Steps 5 to 10 of the message handling; true when the message is finished there.
-    bool MainMenuStep(const WinMessage& msg, int x, int y);
-    void OptionsStep(const WinMessage& msg, int x, int y);
-    void SelectGameStep(const WinMessage& msg, int x, int y);
-    void HighScoresStep(const WinMessage& msg, int x, int y);
-    // Plays the menus' refusal sound.
-    void PlayMenuRefusal();
-    void HelpStep(const WinMessage& msg, int x, int y);
-    // The Controls screen: a row's button waits for the next key and binds it (Escape or a
-    // click cancels); Defaults puts the game's keys back; Back and Escape return to Options.
-    void ControlsStep(const WinMessage& msg, int x, int y);
-    bool PausedStep(const WinMessage& msg, int x, int y);
-    bool PlayingStep(const WinMessage& msg, int x, int y);
-    const char* Ask(CMenu& menu, const WinMessage& msg, int x, int y);
-    // Presses a menu's button by its action for a key (Escape as Back, the pause keys as
-    // Resume); the key is then taken. "" when the key is not that one.
-    const char* AskByKey(CMenu& menu, const WinMessage& msg, bool taken, const char* action);
-    // The menu that takes input on a screen, or null.
-    CMenu* MenuOf(ScreenState screen);
     // What brought a menu on screen, which decides its lit button.
     enum class ShownBy {
         Pointer,  // a click (or the start): the button under the pointer, if any
@@ -177,14 +140,9 @@ private:
     void ShowMenuAnew(ShownBy by);
     // The menu of a screen a message brought, shown anew as the kind of message has it.
     void ShowMenuShownBy(const WinMessage& msg);
-    // The effects volume the player set ("OPTIONS"/"SfxVolume", 0.75 when absent) and the
-    // music volume ("MusicVolume", 0.8).
-    static float ConfiguredEffectsVolume();
-    static float ConfiguredMusicVolume();
     // Offers the game's score to the current table; taken, the name entry starts and the
     // keys held now type nothing into it.
     bool OfferScore(uint32_t score);
-    void NextBlocksType();
     // A score entered a table at the end of the recorded game: its replay waits for the row
     // to be kept (the name entered) and is then shelved.
     void HoldReplayOfEnteredScore();
@@ -197,17 +155,15 @@ private:
     // The high-score screen's ways into a replay (outside name entry); true when the message
     // was taken.
     bool ReplayChoiceStep(const WinMessage& msg, int x, int y, const char* action);
-    void NextLanguage();
     // The keys of the player's choice from config.ini [KEYS] (the game's keys where a line
-    // is missing, unknown names logged), and all six lines written back.
+    // is missing, unknown names logged).
     void LoadKeyBindings();
-    void SaveKeyBindings() const;
+    // The steps' context for the message being handled.
+    ScreenContext Context();
 
-    AppMenus menus_;
-    std::unique_ptr<CMenu> help_;  // the "How to Play" screen's menu
-    std::unique_ptr<CMenu> confirm_;  // "Clear all tables?" with Yes and No
-    bool askingClear_ = false;
-    std::unique_ptr<CMenu> controls_;  // the Controls screen's menu
+    ScreenMenus menus_;
+    ScreenMemory memory_;
+    MessageTurn turn_;
     CScores& scores_;
     CSpriteManager& sprites_;
     AppFrame& frame_;
@@ -218,20 +174,15 @@ private:
     AppOptions options_;
     KeyBindings keys_ = KeyBindings::Defaults();
     std::string_view shippedMainMenu_;
-    bool noMainMenu_ = false;    // no main menu at all: Escape on its screen ends the game
     bool soundStarted_ = false;  // the window is remembered: sound systems started once
-    bool keyTaken_ = false;      // the message's key was taken by a menu
     bool firstMenuPending_ = false;  // the first menu is lit at the first frame
-    int lastPlayed_ = -1;  // gameIndex of the game last started, -1 before the first
     // When a click last showed a new screen; a press on it within kDoubleClickMs is ignored.
     CarriedKeys carried_;  // keys held from the game when the name entry began
     bool shownByClick_ = false;
     uint32_t shownByClickAt_ = 0;
-    bool padKey_ = false;        // the message's key stands for a pad button
-    int controlsWaiting_ = -1;   // the Controls row waiting for a key, or -1
-    int controlsMovedFrom_ = -1; // the row whose key the last binding took, or -1
 
     std::unique_ptr<RulesServices> services_;
+    std::unique_ptr<ScreenServices> screenServices_;
     // Every game is played through the recorder.
     ReplayRecorder recorder_;
     ReplayShelf replays_;

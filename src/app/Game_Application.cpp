@@ -5,10 +5,9 @@
 
 namespace lumora {
 
-Game_Application::Game_Application(AppMenus menus, CScores& scores, CMidi& midi,
-                                   CSpriteManager& sprites)
+Game_Application::Game_Application(CScores& scores, CMidi& midi, CSpriteManager& sprites)
     : sound_(MakeSystemSound(midi)),
-      shell_(menus, scores, sprites, *this, *sound_,
+      shell_(scores, sprites, *this, *sound_,
              [](const std::string& path, MeshFile& out) { return LoadMeshFile(path, out); }) {
     m_windowTitle = "Lumora 2008";
     m_clientWidth = 800;

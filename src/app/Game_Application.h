@@ -23,7 +23,7 @@ public:
     // starts in the mode last chosen.
     // The MIDI player and the sprite manager are only remembered here: they are built
     // after the application.
-    Game_Application(AppMenus menus, CScores& scores, CMidi& midi, CSpriteManager& sprites);
+    Game_Application(CScores& scores, CMidi& midi, CSpriteManager& sprites);
     ~Game_Application() override;
 
     HRESULT_T OneTimeSceneInit() override;

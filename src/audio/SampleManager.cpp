@@ -33,10 +33,8 @@ bool COggManager::InitSampleManager(SampleBackend& backend) {
     deviceOpen_ = backend.OpenDevice();
     if (!deviceOpen_) WriteLog("BASS: Can't initialize device");
 
-    musicVolume_ = 0.8f;
-    effectsVolume_ = 0.75f;
-    ReadConfigFloat("OPTIONS", "MusicVolume", musicVolume_);
-    ReadConfigFloat("OPTIONS", "SfxVolume", effectsVolume_);
+    musicVolume_ = static_cast<float>(ReadOption(Option::MusicVolume));
+    effectsVolume_ = static_cast<float>(ReadOption(Option::EffectsVolume));
 
     LoadSoundEvents(kSoundSettingsFile);
     return true;

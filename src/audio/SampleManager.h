@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/AudioBackend.h"
+#include "files/Options.h"  // the volumes' defaults
 #include "ui/MenuSounds.h"
 
 namespace lumora {
@@ -89,8 +90,8 @@ private:
     bool deviceOpen_ = false;
     std::vector<SoundEvent> events_;
     std::vector<SampleEntry> entries_;
-    float musicVolume_ = 0.8f;
-    float effectsVolume_ = 0.75f;
+    float musicVolume_ = static_cast<float>(OptionRowOf(Option::MusicVolume).fallback);
+    float effectsVolume_ = static_cast<float>(OptionRowOf(Option::EffectsVolume).fallback);
 };
 
 }  // namespace lumora

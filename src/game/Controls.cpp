@@ -62,8 +62,7 @@ void ApplyDropSpeed(GameState& g, const GameServices& services) {
 void HandleGameKey(GameState& g, GameServices& services, const WinMessage& msg) {
     if (msg.message != WM_KEYDOWN || services.GetScreenState() != ScreenState::Playing) return;
     const uint32_t vk = static_cast<uint32_t>(msg.wParam);
-    // Escape is the menus' key and always pauses.
-    const std::optional<KeyAction> action = vk == VK_ESCAPE ? KeyAction::Pause : services.Keys().ActionOf(vk);
+    const std::optional<KeyAction> action = services.Keys().Pauses(vk) ? KeyAction::Pause : services.Keys().ActionOf(vk);
     if (!action) return;
     if (PieceObeys(g)) {
         if (*action == KeyAction::Turn) TurnOrCycle(g);

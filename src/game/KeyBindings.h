@@ -43,6 +43,9 @@ public:
     // The action a key does, if any.
     std::optional<KeyAction> ActionOf(uint32_t virtualKey) const;
     bool Does(uint32_t virtualKey, KeyAction action) const;
+    // A key that pauses the game and resumes it: Escape, the menus' key, always does; so do
+    // the keys of the Pause row.
+    bool Pauses(uint32_t virtualKey) const { return virtualKey == VK_ESCAPE || Does(virtualKey, KeyAction::Pause); }
 
     // Makes the key the action's only key. A key that did another action moves: that action
     // no longer has it, and its name is returned. A key without a name binds nothing (false).

@@ -129,7 +129,7 @@ HRESULT_T MeshTextures::UnloadMeshTextures(TextureRegistry& textures) {
 }
 
 int EffectiveBlocksType(int blocksType) {
-    return (blocksType >= 0 && blocksType < kBlockTypes) ? blocksType : kDefaultBlocksType;
+    return static_cast<int>(OptionInRange(Option::BlocksType, blocksType));
 }
 
 void SelectCellMeshes(CellMeshes& cells, const MeshRegistry& meshes, int blocksType) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/RenderDevice.h"
+#include "files/Options.h"  // the default block type
 #include "system/GameFiles.h"  // the mesh names and the block types
 
 namespace lumora {
@@ -104,7 +105,7 @@ struct CellMeshes {
 };
 
 // kBlockTypes and the cell mesh names (CellMeshName) are the game folder's, in GameFiles.h.
-constexpr int kDefaultBlocksType = 2;
+constexpr int kDefaultBlocksType = static_cast<int>(OptionRowOf(Option::BlocksType).fallback);
 
 // The block type a stored setting stands for: the setting itself when it is one of the
 // five types 0..4, otherwise the default type, so a damaged config.ini still shows cells.

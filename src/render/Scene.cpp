@@ -1,5 +1,6 @@
 #include "render/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,8 +23,9 @@ constexpr float kNoticeTextSize = 0.03f;
 constexpr uint32_t kScoresNotSavedColour = 0xFFFF5555;  // the red of the row being named
 constexpr float kReplayCaptionSize = 0.035f;  // the line over the glass while a replay plays
 
-void DrawMenu(CMenu* menu, CSpriteManager& sprites) {
-    if (menu) menu->Draw(sprites);
+void DrawMenu(CMenu* menu, CSpriteManager& sprites, const GameState& g) {
+    // The game's clock, in milliseconds, blinks the menus' carets.
+    if (menu) menu->Draw(sprites, static_cast<uint32_t>(std::max(g.now, 0.0f) * 1000.0f));
 }
 
 // A text centred at a menu's text element; nothing without the menu.
@@ -32,15 +34,6 @@ void DrawAtText(CSpriteManager& sprites, const CMenu* menu, const char* element,
     if (!menu) return;
     sprites.DrawString(menu->GetTextX(element), menu->GetTextY(element), size, kOpaqueWhite,
                        CSpriteManager::AlignCentre, text);
-}
-
-bool ShowsGlass(ScreenState s) {
-    return s == ScreenState::Playing || s == ScreenState::Paused || s == ScreenState::GameOver;
-}
-
-bool ShowsDecorations(ScreenState s) {
-    return s == ScreenState::MainMenu || s == ScreenState::SelectGame ||
-           s == ScreenState::Options || s == ScreenState::Help || s == ScreenState::Controls;
 }
 
 }  // namespace
@@ -123,7 +116,7 @@ void SceneRenderer::FreeMeshes() {
 
 SceneContext SceneRenderer::Context(const SceneFrame& frame) {
     SceneContext c{*frame.device, textures_, meshes_, cells_, *frame.game, frame.screen};
-    c.marks = frame.colourMarks && (ShowsDecorations(frame.screen) || frame.game->kind != GameKind::Classic);
+    c.marks = frame.colourMarks && (frame.look.decorations || frame.game->kind != GameKind::Classic);
     return c;
 }
 
@@ -131,7 +124,7 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     RenderDevice& device = *frame.device;
     CSpriteManager& sprites = *frame.sprites;
     GameState& g = *frame.game;
-    const ScreenState screen = frame.screen;
+    const ScreenLook& look = frame.look;
 
     g.pieceScreenX = PieceScreenX(device, g);
 
@@ -144,17 +137,13 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     SetSceneLight(device, kSceneLight);
 
     SceneContext c = Context(frame);
-    if (ShowsDecorations(screen)) DrawMenuDecorations(c, decorations_);
-    if (screen == ScreenState::MainMenu) DrawMenu(frame.menus.main, sprites);
-    if (screen == ScreenState::MainMenu && frame.noMainMenu)
-        sprites.DrawString(0.5f, 0.5f, kNoticeTextSize, kOpaqueWhite, CSpriteManager::AlignCentre,
-                           kNoMainMenuNotice);
-    if (screen == ScreenState::SelectGame) DrawMenu(frame.menus.selectGame, sprites);
-    if (screen == ScreenState::Help) DrawMenu(frame.menus.help, sprites);
+    if (look.decorations) DrawMenuDecorations(c, decorations_);
+    // One menu lies under the 3D objects drawn after it: the screen's own, or on the glass
+    // the in-game menu.
+    if (look.menu == MenuPlace::UnderScene) DrawMenu(frame.menu, sprites, g);
+    else if (look.glass) DrawMenu(frame.hudMenu, sprites, g);
 
-    if (ShowsGlass(screen)) {
-        // The in-game menu lies under the 3D objects drawn after it.
-        DrawMenu(frame.menus.inGame, sprites);
+    if (look.glass) {
         DrawPlayScene(frame);
         SetSceneLight(device, kBonusLight);
         const BonusCell& points = g.bonusCells[PointsBonus];
@@ -166,61 +155,9 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
             sprites.DrawString(0.5f, 0.5f, FittedBannerSize(sprites, kLevelUpBanner, BannerSize(g.levelAnim, 0.5f, 0.25f)),
                                kOpaqueWhite, CSpriteManager::AlignCentre, kLevelUpBanner);
     }
-    if (screen == ScreenState::Paused) DrawMenu(frame.menus.pause, sprites);
-    if (screen == ScreenState::GameOver)
-        sprites.DrawString(0.5f, 0.5f,
-                           FittedBannerSize(sprites, kGameOverBanner, BannerSize(g.now - g.gameOverTime, 1.0f, 0.5f)),
-                           kOpaqueWhite, CSpriteManager::AlignCentre, kGameOverBanner);
-    if (screen == ScreenState::Options) {
-        DrawMenu(frame.menus.options, sprites);
-        // The current language by its own name: its section translates its name.
-        if (frame.menus.options && frame.menus.options->HasText("txtLanguage"))
-            DrawAtText(sprites, frame.menus.options, "txtLanguage", kHudTextSize, GetLanguageName());
-        char type[16];
-        std::snprintf(type, sizeof type, "%d", EffectiveBlocksType(frame.blocksType) + 1);
-        DrawAtText(sprites, frame.menus.options, "txtBlocksType", kHudTextSize, type);
-    }
-    if (screen == ScreenState::Controls && frame.menus.controls) {
-        const CMenu* menu = frame.menus.controls;
-        DrawMenu(frame.menus.controls, sprites);
-        for (int a = 0; a < kKeyActionCount; ++a) {
-            const KeyAction action = static_cast<KeyAction>(a);
-            const std::string element = ControlsRowElement(action);
-            if (!menu->HasText(element.c_str())) continue;
-            sprites.DrawString(menu->GetTextX(element.c_str()), menu->GetTextY(element.c_str()),
-                               menu->GetTextSize(element.c_str()), kOpaqueWhite, CSpriteManager::AlignCentre,
-                               ControlsRowText(frame.controls, action).c_str());
-        }
-    }
-    if (screen == ScreenState::HighScores) {
-        DrawMenu(frame.menus.highScores, sprites);
-        if (frame.menus.confirm) {
-            DrawMenu(frame.menus.confirm, sprites);
-        } else if (frame.scores) {
-            DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.26f, 0.30f, 0.65f, g.now);
-            // Between the last row (0.68) and the buttons (0.785): while a name is typed, the
-            // prompt in the colour of its row; else, when the last save of the tables failed,
-            // the line that says so.
-            const CMenu* menu = frame.menus.highScores;
-            if (frame.scores->IsNameEntryActive()) {
-                if (menu && menu->HasText("txtPrompt"))
-                    sprites.DrawString(menu->GetTextX("txtPrompt"), menu->GetTextY("txtPrompt"),
-                                       menu->GetTextSize("txtPrompt"), kNewRowColour,
-                                       CSpriteManager::AlignCentre, kNamePrompt);
-            } else if (frame.scores->LastSaveFailed()) {
-                sprites.DrawString(0.5f, 0.725f, 0.03f, kScoresNotSavedColour, CSpriteManager::AlignCentre,
-                                   kScoresNotSavedText);
-            }
-        }
-        if (const CMenu* menu = frame.menus.highScores)
-            sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),
-                               menu->GetTextSize("txtGameType"), kOpaqueWhite,
-                               CSpriteManager::AlignCentre, GameTitle(g.gameIndex).c_str());
-    }
-    if (screen == ScreenState::HighScores && frame.scores)
-        DrawReplayMarks(sprites, frame.replayRows, frame.chosenReplayRow, kScoreTableTopY, kScoreTableTextSize,
-                        kReplayMarkX);
-    if (ShowsGlass(screen) && frame.replayCaption)
+    if (look.menu == MenuPlace::OverScene) DrawMenu(frame.menu, sprites, g);
+    if (look.overlay) look.overlay(frame);
+    if (look.glass && frame.replayCaption)
         sprites.DrawLiteralLine(0.5f, 0.01f, kReplayCaptionSize, kOpaqueWhite, frame.replayCaption);
     if (frame.platform && frame.platform->IsKeyDown(VK_F1)) {
         std::snprintf(fpsText_, sizeof fpsText_, "FPS: %d", static_cast<int>(std::trunc(g.frameRate)));
@@ -228,6 +165,72 @@ HRESULT_T SceneRenderer::Render(const SceneFrame& frame) {
     }
     device.EndScene();
     return kOk;
+}
+
+void DrawNoMainMenuNotice(const SceneFrame& frame) {
+    if (frame.noMainMenu)
+        frame.sprites->DrawString(0.5f, 0.5f, kNoticeTextSize, kOpaqueWhite, CSpriteManager::AlignCentre,
+                                  kNoMainMenuNotice);
+}
+
+void DrawOptionsValues(const SceneFrame& frame) {
+    CSpriteManager& sprites = *frame.sprites;
+    // The current language by its own name: its section translates its name.
+    if (frame.menu && frame.menu->HasText("txtLanguage"))
+        DrawAtText(sprites, frame.menu, "txtLanguage", kHudTextSize, GetLanguageName());
+    char type[16];
+    std::snprintf(type, sizeof type, "%d", EffectiveBlocksType(frame.blocksType) + 1);
+    DrawAtText(sprites, frame.menu, "txtBlocksType", kHudTextSize, type);
+}
+
+void DrawControlsRows(const SceneFrame& frame) {
+    const CMenu* menu = frame.menu;
+    if (!menu) return;
+    for (int a = 0; a < kKeyActionCount; ++a) {
+        const KeyAction action = static_cast<KeyAction>(a);
+        const std::string element = ControlsRowElement(action);
+        if (!menu->HasText(element.c_str())) continue;
+        frame.sprites->DrawString(menu->GetTextX(element.c_str()), menu->GetTextY(element.c_str()),
+                                  menu->GetTextSize(element.c_str()), kOpaqueWhite, CSpriteManager::AlignCentre,
+                                  ControlsRowText(frame.controls, action).c_str());
+    }
+}
+
+void DrawHighScoreTable(const SceneFrame& frame) {
+    CSpriteManager& sprites = *frame.sprites;
+    const GameState& g = *frame.game;
+    const CMenu* menu = frame.menu;
+    if (frame.confirm) {
+        DrawMenu(frame.confirm, sprites, g);
+    } else if (frame.scores) {
+        DrawTable(sprites, *frame.scores, 0.28f, 0.032f, 0.26f, 0.30f, 0.65f, g.now);
+        // Between the last row (0.68) and the buttons (0.785): while a name is typed, the
+        // prompt in the colour of its row; else, when the last save of the tables failed,
+        // the line that says so.
+        if (frame.scores->IsNameEntryActive()) {
+            if (menu && menu->HasText("txtPrompt"))
+                sprites.DrawString(menu->GetTextX("txtPrompt"), menu->GetTextY("txtPrompt"),
+                                   menu->GetTextSize("txtPrompt"), kNewRowColour,
+                                   CSpriteManager::AlignCentre, kNamePrompt);
+        } else if (frame.scores->LastSaveFailed()) {
+            sprites.DrawString(0.5f, 0.725f, 0.03f, kScoresNotSavedColour, CSpriteManager::AlignCentre,
+                               kScoresNotSavedText);
+        }
+    }
+    if (menu)
+        sprites.DrawString(menu->GetTextX("txtGameType"), menu->GetTextY("txtGameType"),
+                           menu->GetTextSize("txtGameType"), kOpaqueWhite,
+                           CSpriteManager::AlignCentre, GameTitle(g.gameIndex).c_str());
+    if (frame.scores)
+        DrawReplayMarks(sprites, frame.replayRows, frame.chosenReplayRow, kScoreTableTopY, kScoreTableTextSize,
+                        kReplayMarkX);
+}
+
+void DrawGameOverBanner(const SceneFrame& frame) {
+    const GameState& g = *frame.game;
+    frame.sprites->DrawString(
+        0.5f, 0.5f, FittedBannerSize(*frame.sprites, kGameOverBanner, BannerSize(g.now - g.gameOverTime, 1.0f, 0.5f)),
+        kOpaqueWhite, CSpriteManager::AlignCentre, kGameOverBanner);
 }
 
 void SceneRenderer::DrawPlayScene(const SceneFrame& frame) {
@@ -246,7 +249,7 @@ void SceneRenderer::DrawPlayScene(const SceneFrame& frame) {
 void SceneRenderer::DrawHud(const SceneFrame& frame) {
     const GameState& g = *frame.game;
     CSpriteManager& sprites = *frame.sprites;
-    const CMenu* menu = frame.menus.inGame;
+    const CMenu* menu = frame.hudMenu;
     char text[32];
     std::snprintf(text, sizeof text, "%d", g.level);
     DrawAtText(sprites, menu, "txtLevelNum", kHudTextSize, text);

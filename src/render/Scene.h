@@ -36,20 +36,42 @@ class CMenu;
 class CSpriteManager;
 class PlatformServices;
 
-// The six menus; a missing one (null) is simply not drawn.
-struct SceneMenus {
-    CMenu* main = nullptr;
-    CMenu* options = nullptr;
-    CMenu* selectGame = nullptr;
-    CMenu* highScores = nullptr;
-    CMenu* pause = nullptr;
-    CMenu* inGame = nullptr;
-    CMenu* help = nullptr;  // the "How to Play" screen
-    CMenu* controls = nullptr;  // the Controls screen
-    // The question before Clear, drawn on the high-score screen in the table's place while
-    // it is asked (null otherwise).
-    CMenu* confirm = nullptr;
+struct SceneFrame;
+
+// Where a screen's own menu lies in the frame.
+enum class MenuPlace : uint8_t {
+    None,        // the screen draws no menu of its own
+    UnderScene,  // drawn before the glass and its pieces, which lie over it (the in-game menu)
+    OverScene,   // drawn after the scene (the menu screens, the pause menu)
 };
+
+// What a screen draws over its menu, from the frame's data.
+using ScreenOverlay = void (*)(const SceneFrame& frame);
+
+// How the frame composition shows a screen: the part of the screen's row in the
+// application's screen table that the drawing reads, plain data.
+struct ScreenLook {
+    // The glass, its pieces, the bonus cells, the level banner and the HUD, with the in-game
+    // menu under them unless the screen's own menu lies there.
+    bool glass = false;
+    // The menus' falling pieces behind the menu; with "Colour marks" they carry marks.
+    bool decorations = false;
+    MenuPlace menu = MenuPlace::None;
+    ScreenOverlay overlay = nullptr;
+};
+
+// The overlays of the game's screens.
+// The main menu screen: the one line of kNoMainMenuNotice when no main menu could be loaded.
+void DrawNoMainMenuNotice(const SceneFrame& frame);
+// The options screen: the current language by its own name and the block type (1..5).
+void DrawOptionsValues(const SceneFrame& frame);
+// The Controls screen: each row's keys (ControlsRowText) at its text element.
+void DrawControlsRows(const SceneFrame& frame);
+// The high-score screen: the table (or the question before Clear in its place), the name
+// prompt or the failed save's line, the game's title and the replay marks.
+void DrawHighScoreTable(const SceneFrame& frame);
+// The game over screen: the "Game Over" banner.
+void DrawGameOverBanner(const SceneFrame& frame);
 
 // What the Controls screen shows beside its rows: the keys, the row waiting for a key and
 // the row a key was just taken from (-1 for none).
@@ -73,9 +95,17 @@ struct SceneFrame {
     const PlatformServices* platform = nullptr;  // F1 key state
     GameState* game = nullptr;
     ScreenState screen = ScreenState::MainMenu;
+    // How the screen is shown, and its menu (null: none drawn).
+    ScreenLook look;
+    CMenu* menu = nullptr;
+    // The in-game menu: it lies under the glass, and the HUD's numbers stand at its text
+    // elements (null: the HUD draws none of them).
+    CMenu* hudMenu = nullptr;
+    // The question before Clear, drawn on the high-score screen in the table's place while
+    // it is asked (null otherwise).
+    CMenu* confirm = nullptr;
     bool dynamicBack = false;
     int blocksType = kDefaultBlocksType;
-    SceneMenus menus;
     bool noMainMenu = false;  // no main menu could be loaded: its screen shows kNoMainMenuNotice
     const ::CScores* scores = nullptr;  // the table to show, chosen by the application
     ControlsView controls;

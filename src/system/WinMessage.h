@@ -28,6 +28,7 @@ constexpr uint32_t kUntypableCharacter = 0xFFFD;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;  // key down with Alt held
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
 constexpr uint32_t WM_COMMAND = 0x0111;     // wParam low word: command id
+constexpr uint32_t WM_CONTEXTMENU = 0x007B;  // asks for a context menu; the game swallows it
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;   // lParam: x low word, y high word (client pixels)
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;

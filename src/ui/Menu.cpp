@@ -125,7 +125,7 @@ float CMenu::GetTextSize(const char* name) const {
     return t ? t->size : 0.0f;
 }
 
-void CMenu::Draw(CSpriteManager& sprites) {
+void CMenu::Draw(CSpriteManager& sprites, uint32_t nowMs) {
     int cw = 0, ch = 0;
     sprites.GetClientSize(cw, ch);
     constexpr unsigned kAlpha = CSpriteManager::AlphaBlend;
@@ -158,8 +158,7 @@ void CMenu::Draw(CSpriteManager& sprites) {
 
     if (editCount_ > 0) {
         // The caret blinks: half a second on, half a second off.
-        const uint32_t t = sprites.Platform() ? sprites.Platform()->TimeMs() : 0;
-        const char caret = ((t / 500) % 2 == 0) ? '_' : ' ';
+        const char caret = ((nowMs / 500) % 2 == 0) ? '_' : ' ';
         for (unsigned i = 0; i < editCount_; ++i) {
             const MenuEdit& ed = edits_[i];
             char shown[sizeof ed.text + 1];
@@ -274,15 +273,9 @@ void CMenu::PlaySound(MenuSounds& sounds, const char* file) const {
     if (sample >= 0) sounds.PlaySample(sample, 1.0f);
 }
 
-const char* CMenu::HandleMessage(const WinMessage& msg, CSpriteManager& sprites,
+const char* CMenu::HandleMessage(const WinMessage& msg, MenuPointer pointer, CSpriteManager& sprites,
                                  MenuSounds& sounds) {
-    int x = 0, y = 0;
-    if (sprites.Platform() != nullptr) sprites.Platform()->GetCursorPos(x, y);
-    return HandleMessage(msg, x, y, sprites, sounds);
-}
-
-const char* CMenu::HandleMessage(const WinMessage& msg, int px, int py, CSpriteManager& sprites,
-                                 MenuSounds& sounds) {
+    const int px = pointer.x, py = pointer.y;
     int cw = 0, ch = 0;
     sprites.GetClientSize(cw, ch);
 
@@ -308,7 +301,7 @@ const char* CMenu::HandleMessage(const WinMessage& msg, int px, int py, CSpriteM
                 if (!s.hovered) PlaySound(sounds, overSound_);
                 s.hovered = true;
                 // Dragging: the value follows the pointer while the button is held.
-                if (sprites.Platform() != nullptr && sprites.Platform()->IsLeftButtonDownNow()) {
+                if (pointer.leftHeld) {
                     s.value = position;
                     WriteOptionFloat(s.name, s.value);
                     return s.action;

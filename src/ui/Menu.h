@@ -66,6 +66,14 @@ struct MenuSlider {
     float value;  // 0..1
 };
 
+// The pointer as a message meets the menu: client pixels, and whether the left button is
+// held now (a slider's thumb follows the held button as the pointer moves).
+struct MenuPointer {
+    int x = 0;
+    int y = 0;
+    bool leftHeld = false;
+};
+
 struct MenuEdit {
     char stretch[40];
     char name[40];
@@ -107,19 +115,17 @@ public:
     float GetTextY(const char* name) const;
     float GetTextSize(const char* name) const;
 
-    // Draws the menu: background, images, texts, edit boxes, buttons, sliders.
-    void Draw(CSpriteManager& sprites);
+    // Draws the menu: background, images, texts, edit boxes, buttons, sliders. nowMs is the
+    // game's clock, which blinks the edit boxes' caret.
+    void Draw(CSpriteManager& sprites, uint32_t nowMs);
     // Loads every picture and font the menu can show, the lit and checked looks of its
     // buttons and sliders too, so that none is read from disk while the menu is in use.
     void LoadPictures(CSpriteManager& sprites) const;
 
-    // Handles a window message with the pointer at (cursorX, cursorY) client pixels.
-    // Returns the action name of a clicked button or a moved slider, else "". The result
-    // stays valid as long as the menu.
-    const char* HandleMessage(const WinMessage& msg, int cursorX, int cursorY,
-                              CSpriteManager& sprites, MenuSounds& sounds);
-    // The same with the pointer read from the sprite manager's platform services.
-    const char* HandleMessage(const WinMessage& msg, CSpriteManager& sprites, MenuSounds& sounds);
+    // Handles a window message with the pointer as it is now. Returns the action name of a
+    // clicked button or a moved slider, else "". The result stays valid as long as the menu.
+    const char* HandleMessage(const WinMessage& msg, MenuPointer pointer, CSpriteManager& sprites,
+                              MenuSounds& sounds);
 
     // The keyboard (and the pad, which sends the same keys): Up and Down move the highlight
     // to the nearest button above or below, keeping to the lit button's column (round to

@@ -80,8 +80,8 @@ public:
         }
         frame_ = std::make_unique<GlFrame>(&window_.Device());
         shell_ = std::make_unique<GameShell>(
-            AppMenus{menus_[0], menus_[1], menus_[2], menus_[3], menus_[4], menus_[5]}, scores_,
-            sprites_, *frame_, sound_, [](const std::string& path, MeshFile& out) { return LoadMeshFile(path, out); });
+            scores_, sprites_, *frame_, sound_,
+            [](const std::string& path, MeshFile& out) { return LoadMeshFile(path, out); });
         shell_->LoadMenus();
         if (shell_->OneTimeSceneInit() < 0 || shell_->InitDeviceObjects() < 0) {
             error = "the shell did not start";
@@ -158,7 +158,6 @@ private:
 
     lumoratest::GlWindow window_;
     lumoratest::ScratchFolder folder_{"screens"};
-    CMenu menus_[6];
     ::CScores scores_;
     CSpriteManager sprites_;
     std::unique_ptr<GlFrame> frame_;

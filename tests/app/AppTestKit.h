@@ -227,10 +227,8 @@ protected:
 
     // Builds the shell and loads its menus (the application's constructor).
     void Build() {
-        shell_ = std::make_unique<GameShell>(
-            AppMenus{menus_[0], menus_[1], menus_[2], menus_[3], menus_[4], menus_[5]}, scores_,
-            sprites_, frame_, sound_,
-            [](const std::string&, MeshFile&) { return false; });
+        shell_ = std::make_unique<GameShell>(scores_, sprites_, frame_, sound_,
+                                             [](const std::string&, MeshFile&) { return false; });
         shell_->LoadMenus();
     }
     // Constructor, OneTimeSceneInit and InitDeviceObjects, as Create runs them.
@@ -271,7 +269,17 @@ protected:
         return out;
     }
 
-    CMenu menus_[6];  // main, options, select game, high scores, pause, in-game
+    // The shell's menus by the files' order: main, options, select game, high scores,
+    // pause, in-game.
+    struct ShellMenus {
+        ShellFixture& fixture;
+        CMenu& operator[](int i) const {
+            static constexpr ScreenState kScreens[6] = {ScreenState::MainMenu,   ScreenState::Options,
+                                                        ScreenState::SelectGame, ScreenState::HighScores,
+                                                        ScreenState::Paused,     ScreenState::Playing};
+            return *fixture.shell_->MenuOfScreen(kScreens[i]);
+        }
+    } menus_{*this};
     CMenu& mainMenu() { return menus_[0]; }
     CMenu& optionsMenu() { return menus_[1]; }
     CMenu& inGameMenu() { return menus_[5]; }

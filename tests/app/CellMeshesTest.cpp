@@ -16,9 +16,8 @@ protected:
     void BuildWithCellMeshes() {
         for (int t = 0; t < kBlockTypes; ++t)
             for (int c = 0; c < 7; ++c) Put("Graphics/" + CellMeshName(t, c), "");
-        shell_ = std::make_unique<GameShell>(
-            AppMenus{menus_[0], menus_[1], menus_[2], menus_[3], menus_[4], menus_[5]}, scores_,
-            sprites_, frame_, sound_, [](const std::string&, MeshFile&) { return true; });
+        shell_ = std::make_unique<GameShell>(scores_, sprites_, frame_, sound_,
+                                             [](const std::string&, MeshFile&) { return true; });
         shell_->LoadMenus();
         ASSERT_GE(shell_->OneTimeSceneInit(), 0);
         ASSERT_GE(shell_->InitDeviceObjects(), 0);

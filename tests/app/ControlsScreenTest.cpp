@@ -128,8 +128,7 @@ TEST_F(ControlsScreenTest, ColourMarksFollowTheirBoxAndAreKept) {
     Click(spot::ColourMarks);
     EXPECT_TRUE(shell_->Options().colourMarks);
     EXPECT_EQ(Config("OPTIONS", "btnColourMarks"), "1");
-    shell_.reset();
-    for (CMenu& m : menus_) m = CMenu();
+    shell_.reset();  // a new shell with menus of its own, as at the next start
     Start();
     EXPECT_TRUE(shell_->Options().colourMarks);
     shell_->SetScreen(ScreenState::Options);

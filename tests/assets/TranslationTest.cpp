@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "AssetsTestKit.h"
 #include "common/ScratchFolder.h"
+#include "common/ScreenLooks.h"
 #include "common/ScriptedPlatform.h"
 #include "files/GamePath.h"
 #include "files/Ini.h"
@@ -337,7 +339,7 @@ TEST_F(Layout, EveryMenuFitsItsItemsInEveryLanguage) {
             std::vector<Item> items;
             MenuItems(*allMenus_[i], allMenuFiles_[i], items);
             device_.ClearLog();
-            allMenus_[i]->Draw(sprites_);
+            allMenus_[i]->Draw(sprites_, 0);
             Check(language + " " + allMenuFiles_[i], items);
         }
     }
@@ -424,7 +426,14 @@ TEST_F(Layout, EveryStringOfEveryScreenFitsItsItemInEveryLanguage) {
             frame.platform = &platform_;
             frame.game = &game;
             frame.screen = screen.state;
-            frame.menus = SceneMenus{&main, &options, &select, &highScores, &pause, &inGame, nullptr, &controls};
+            frame.look = lumoratest::GameScreenLook(screen.state);
+            const std::map<ScreenState, CMenu*> menuOf = {
+                {ScreenState::MainMenu, &main},         {ScreenState::Options, &options},
+                {ScreenState::SelectGame, &select},     {ScreenState::HighScores, &highScores},
+                {ScreenState::Paused, &pause},          {ScreenState::Playing, &inGame},
+                {ScreenState::Controls, &controls}};
+            frame.menu = menuOf.count(screen.state) ? menuOf.at(screen.state) : nullptr;
+            frame.hudMenu = &inGame;
             frame.scores = &scores;
             frame.controls = view;
             device_.ClearLog();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/ScreenLooks.h"
 #include "../common/ScratchFolder.h"  // by its own path: the benchmarks include this kit too
 #include "../common/ScriptedPlatform.h"
 #include "files/GamePath.h"
@@ -243,12 +244,26 @@ struct SceneRig {
         f.sprites = &sprites;
         f.platform = &platform;
         f.game = &game;
-        f.screen = screen;
         f.dynamicBack = true;
         f.blocksType = kDefaultBlocksType;
-        f.menus = {&mainMenu, &optionsMenu, &selectMenu, &scoresMenu, &pauseMenu, &inGameMenu};
+        f.hudMenu = &inGameMenu;
         f.scores = &scores;
+        Show(f, screen);
         return f;
+    }
+    // The frame shows the screen: its look and its menu.
+    void Show(SceneFrame& f, ScreenState screen) {
+        f.screen = screen;
+        f.look = lumoratest::GameScreenLook(screen);
+        switch (screen) {
+            case ScreenState::MainMenu: f.menu = &mainMenu; break;
+            case ScreenState::Options: f.menu = &optionsMenu; break;
+            case ScreenState::SelectGame: f.menu = &selectMenu; break;
+            case ScreenState::HighScores: f.menu = &scoresMenu; break;
+            case ScreenState::Paused: f.menu = &pauseMenu; break;
+            case ScreenState::Playing: f.menu = &inGameMenu; break;
+            default: f.menu = nullptr; break;
+        }
     }
 
     SceneContext Context(ScreenState screen = ScreenState::Playing) {

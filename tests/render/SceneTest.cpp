@@ -481,7 +481,7 @@ TEST(Render, MainMenuScreenShowsTheWayOutOnlyWithoutAMainMenu) {
         EXPECT_EQ(shown, noMainMenu ? "The main menu cannot be shown: press Escape to end the game" : "");
         // The same frame on another screen says nothing of it.
         rig.device.ClearLog();
-        frame.screen = ScreenState::Options;
+        rig.Show(frame, ScreenState::Options);
         rig.scene.Render(frame);
         EXPECT_EQ(rig.Texts(), std::vector<std::string>{"3"}) << noMainMenu;
     }

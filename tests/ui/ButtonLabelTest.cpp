@@ -31,7 +31,7 @@ TEST(ButtonLabel, AlignmentWordsPlaceTheLabel) {
                                            "\" xc=\"0.5\" yc=\"0.5\" width=\"0.25\" height=\"0.125\"/></Screen>");
         ASSERT_TRUE(menu.Load("menu.xml"));
         scene.LoadFont();
-        menu.Draw(scene.sprites);
+        menu.Draw(scene.sprites, 0);
         const std::vector<Quad> glyphs = scene.device.QuadsOf(UiScene::kFont);
         ASSERT_EQ(glyphs.size(), 1u) << c.align;
         const Quad& q = glyphs[0];

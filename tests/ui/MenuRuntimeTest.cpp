@@ -28,7 +28,8 @@ struct MenuScene : UiScene {
         LoadFont();
     }
     const char* Message(uint32_t id, int x = 0, int y = 0, uintptr_t wParam = 0) {
-        return menu.HandleMessage(WinMessage{id, wParam, MakeLParam(x, y)}, x, y, sprites, sounds);
+        return menu.HandleMessage(WinMessage{id, wParam, MakeLParam(x, y)},
+                                  MenuPointer{x, y, platform.IsLeftButtonDownNow()}, sprites, sounds);
     }
     const char* Move(int x, int y) { return Message(WM_MOUSEMOVE, x, y); }
     const char* Click(int x, int y) { return Message(WM_LBUTTONDOWN, x, y); }
@@ -38,7 +39,7 @@ struct MenuScene : UiScene {
     void Backspace() { Message(WM_KEYDOWN, 0, 0, VK_BACK); }
     std::vector<std::string> DrawNames() {
         device.Reset();
-        menu.Draw(sprites);
+        menu.Draw(sprites, platform.TimeMs());
         return device.DrawnNames();
     }
     std::string Option(const char* key) {
@@ -365,8 +366,8 @@ TEST(MenuInput, EmptyMenuReactsToNothing) {
     CountingSounds sounds;
     ui.LoadFont();
     for (uint32_t id : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_CHAR, WM_KEYDOWN, WM_RBUTTONDOWN})
-        EXPECT_STREQ(menu.HandleMessage(WinMessage{id, 'A', 0}, 400, 300, ui.sprites, sounds), "");
-    menu.Draw(ui.sprites);
+        EXPECT_STREQ(menu.HandleMessage(WinMessage{id, 'A', 0}, MenuPointer{400, 300}, ui.sprites, sounds), "");
+    menu.Draw(ui.sprites, 0);
     EXPECT_TRUE(ui.device.Quads().empty());
     EXPECT_TRUE(sounds.played.empty());
 }
