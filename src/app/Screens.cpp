@@ -279,9 +279,11 @@ bool ControlsStep(ScreenContext& c, const WinMessage& msg, int x, int y) {
 bool PausedStep(ScreenContext& c, const WinMessage& msg, int x, int y) {
     CMenu& menu = *c.menus.Of(ScreenState::Paused);
     const char* action = c.Ask(menu, msg, x, y);
-    // Escape and the pause keys resume, so each of them toggles the pause.
+    // Escape and the pause keys resume, so each of them toggles the pause: on a press, not on
+    // the repeats of the key that paused and is still held.
     if (action[0] == '\0') {
-        const bool pauseKey = msg.message == WM_KEYDOWN && c.keys.Pauses(static_cast<uint32_t>(msg.wParam));
+        const bool pauseKey = msg.message == WM_KEYDOWN && !IsRepeat(msg) &&
+                              c.keys.Pauses(static_cast<uint32_t>(msg.wParam));
         action = c.AskByKey(menu, msg, pauseKey, "procResume");
     }
     if (Is(action, "procResume")) {

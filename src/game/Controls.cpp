@@ -64,15 +64,16 @@ void HandleGameKey(GameState& g, GameServices& services, const WinMessage& msg) 
     const uint32_t vk = static_cast<uint32_t>(msg.wParam);
     const std::optional<KeyAction> action = services.Keys().Pauses(vk) ? KeyAction::Pause : services.Keys().ActionOf(vk);
     if (!action) return;
+    const bool repeat = (msg.lParam & (intptr_t{1} << 30)) != 0;
     if (PieceObeys(g)) {
         if (*action == KeyAction::Turn) TurnOrCycle(g);
         if (*action == KeyAction::HardDrop) g.piece.hardDrop = true;
         // The sideways keys move by polling; a fresh press is remembered for the next poll.
-        const bool repeat = (msg.lParam & (intptr_t{1} << 30)) != 0;
         if (*action == KeyAction::MoveRight && !repeat) g.rightPressed = true;
         if (*action == KeyAction::MoveLeft && !repeat) g.leftPressed = true;
     }
-    if (*action == KeyAction::Pause) PauseGame(g, services);
+    // A pause key pauses on its press only: its repeats while held must not resume at once.
+    if (*action == KeyAction::Pause && !repeat) PauseGame(g, services);
 }
 
 void HandleMouseMove(GameState& g, GameServices& services, const WinMessage& msg, int cursorX) {

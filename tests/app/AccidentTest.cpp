@@ -160,5 +160,27 @@ TEST_F(AccidentTest, ClearAsksAndOnlyYesClears) {
     }
 }
 
+// A pause key held down pauses once: the keyboard's repeats while it is held neither resume
+// the game nor pause it again, so a long press (or a machine slow to see the key let go)
+// leaves the game as the press did.
+TEST_F(AccidentTest, APauseKeyHeldDownTogglesOnce) {
+    Start();
+    for (uint32_t vk : {uint32_t{VK_ESCAPE}, uint32_t{'P'}, uint32_t{VK_PAUSE}}) {
+        shell_->SetScreen(ScreenState::SelectGame);
+        Click(spot::Start1);
+        ASSERT_EQ(Screen(), ScreenState::Playing) << vk;
+        const auto held = [&] {
+            for (int i = 0; i < 5; ++i) Send(WM_KEYDOWN, vk, intptr_t{1} << 30);
+            Send(WM_KEYUP, vk);
+        };
+        Key(vk);
+        held();
+        EXPECT_EQ(Screen(), ScreenState::Paused) << vk;
+        Key(vk);
+        held();
+        EXPECT_EQ(Screen(), ScreenState::Playing) << vk;
+    }
+}
+
 }  // namespace
 }  // namespace lumoratest
