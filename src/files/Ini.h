@@ -15,7 +15,8 @@
 //  - values read through a 255-byte buffer keep their first 254 characters.
 // Writes drop a value's leading blanks, update the key in place and keep every other line,
 // comment and line end; the file is replaced atomically (temporary file in the same
-// folder, flushed, renamed over it), and temporary files a killed save left are removed.
+// folder, flushed, renamed over it), and temporary files a killed save left are removed
+// (files/AtomicWrite.h). The encodings are worked in files/TextEncoding.h.
 #pragma once
 
 #include <cstddef>
@@ -130,15 +131,6 @@ SectionTable ParseAll(std::string_view text);
 // waiting on a named pipe) or, with maxBytes above 0, holds more than maxBytes bytes; the
 // refusals are logged (files/OpenFile.h).
 bool ReadWholeFile(const std::string& path, std::string& text, std::uint64_t maxBytes = 0);
-
-// What a write does when path is a symbolic link: write the file it names (the link stays),
-// or put a file of its own in the link's place (the file it named stays as it was).
-enum class LinkWrite { Follow, Replace };
-
-// Replaces path with text atomically: temporary file in the same folder, flushed and synced,
-// renamed over the old file. False (old file untouched) on any failure.
-bool WriteFileAtomically(const std::string& path, std::string_view text,
-                         LinkWrite link = LinkWrite::Follow);
 
 // True when text reads as an INI file of the game's: every line that is not blank is a
 // section header, a comment (';' or '#') or a key with '=', with at least one section, and
