@@ -22,7 +22,6 @@ public:
     static constexpr int kMaxNameLength = 16;
     static constexpr unsigned kEntryBytes = 36;
     static constexpr unsigned kDataBytes = kTables * kRows * kEntryBytes;  // 3600
-    static constexpr const char* kFileName = "scores.ini";
     // The name of a row left empty on a first game, translated.
     static constexpr const char* kDefaultName = "Player";
 
