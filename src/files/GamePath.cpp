@@ -7,24 +7,13 @@
 #include <vector>
 
 #include "files/Log.h"
+#include "system/TextCase.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 FilesContext* g_current = nullptr;  // the latest context made that still lives
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The entry of dir whose name equals name ignoring letter case; the first by name order when
 // several do, so the choice is stable. Empty when none does.
@@ -35,7 +24,7 @@ std::string FindIgnoringCase(const fs::path& dir, const std::string& name) {
     std::vector<std::string> matches;
     for (const auto& entry : it) {
         std::string entryName = entry.path().filename().string();
-        if (SameIgnoringCase(entryName, name)) matches.push_back(entryName);
+        if (lumora::EqualIgnoringCase(entryName, name)) matches.push_back(entryName);
     }
     if (matches.empty()) return {};
     return *std::min_element(matches.begin(), matches.end());

@@ -19,6 +19,7 @@
 #include "files/Log.h"
 #include "files/OpenFile.h"
 #include "files/TextEncoding.h"
+#include "system/TextCase.h"
 
 namespace fs = std::filesystem;
 
@@ -41,21 +42,9 @@ std::string_view TrimFront(std::string_view s) {
     return s;
 }
 
-// Letter case of one byte of game text (Windows-1252): the capitals of ASCII, Latin-1 and
-// those of Windows-1252's other letters fold to their small letters.
-char Fold(char ch) {
-    auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char>(c + 0x20);
-    if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<char>(c + 0x10);
-    if (c == 0x9F) return static_cast<char>(0xFF);
-    return ch;
-}
-
+// Section and key names of 8-bit text match ignoring the letter case of Windows-1252.
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    return true;
+    return lumora::EqualIgnoringCase(a, b, lumora::LetterCase::Cp1252);
 }
 
 // Drops one pair of enclosing quotation marks, double or single, alike on both sides.
@@ -246,11 +235,7 @@ std::string SetInText(const Document& doc, std::string_view section, std::string
 
 }  // namespace
 
-std::string FoldCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Fold(c);
-    return out;
-}
+std::string FoldCase(std::string_view s) { return lumora::FoldLetters(s, lumora::LetterCase::Cp1252); }
 
 bool FindRawValue(std::string_view text, std::string_view section, std::string_view key,
                   std::string& value) {

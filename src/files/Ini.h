@@ -117,7 +117,8 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
 bool WritesReadBack(std::string_view text, std::string_view section, std::string_view key,
                     std::string_view value, bool remove = false);
 
-// Lower-cases ASCII letters, the letter-case rule of section and key names.
+// Lower-cases the letters of Windows-1252 (system/TextCase.h), the letter-case rule of
+// section and key names.
 std::string FoldCase(std::string_view s);
 
 // All sections of INI text parsed once: folded section name -> folded key -> value (first

@@ -19,6 +19,7 @@
 #include "files/Ini.h"
 #include "files/Log.h"
 #include "system/GameFiles.h"
+#include "system/TextCase.h"
 
 namespace {
 
@@ -144,8 +145,7 @@ const char* LookUp(LanguageCache& cache, const ini::KeyTable* keys, const char* 
     while (end > begin && blank(end[-1])) --end;
     std::string& folded = cache.foldedKey;
     folded.assign(begin, end);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : folded) c = lumora::FoldLetter(c, lumora::LetterCase::Cp1252);  // as the table's keys
 
     auto it = keys->find(folded);
     if (it == keys->end() || it->second.empty()) return "";

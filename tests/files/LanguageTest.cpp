@@ -72,6 +72,16 @@ TEST_F(LanguageTest, LooksUpTheCurrentLanguage) {
     }
 }
 
+// Key names ignore the letter case of the game's 8-bit text, accented capitals too, as a
+// read of the file does.
+TEST_F(LanguageTest, KeysIgnoreTheLetterCaseOfAccentedLetters) {
+    Put("language.ini", "[DEUTSCH]\n\xC4rger=Trouble\n\xDC ber=Over\n");
+    SetLanguageName("DEUTSCH");
+    EXPECT_STREQ(LanguageString("\xE4rger"), "Trouble");
+    EXPECT_STREQ(LanguageString("\xFC BER"), "Over");
+    ExpectSameAsFreshRead({"\xE4RGER", "\xC4rger", "\xFC ber"});
+}
+
 TEST_F(LanguageTest, LongValuesAreCutTo254) {
     Put("language.ini", "[ENGLISH]\nlong=" + std::string(300, 'y') + "\n");
     SetLanguageName("ENGLISH");
