@@ -17,6 +17,7 @@
 #include "platform/ImageFile.h"
 #include "platform/RendererThreads.h"
 #include "platform/SdlMessages.h"
+#include "platform/UrlOpener.h"
 
 namespace lumora {
 
@@ -489,5 +490,7 @@ void CD3DApplication::MessageBox(const std::string& title, const std::string& te
     if (std::getenv("LUMORA_NO_MESSAGE_BOX")) return;  // unattended runs print only
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), m_window);
 }
+
+bool CD3DApplication::OpenUrl(const std::string& url) { return LaunchUrl(url); }
 
 }  // namespace lumora
