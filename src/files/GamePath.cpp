@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FilesContext* g_current = nullptr;  // the latest context made that still lives
+// The top of the stack of contexts: the latest made that still lives. Each context links
+// the one before it; they own themselves (their makers do), this only points.
+FilesContext* g_current = nullptr;
 
 // The entry of dir whose name equals name ignoring letter case; the first by name order when
 // several do, so the choice is stable. Empty when none does.
@@ -58,13 +60,25 @@ FilesContext::FilesContext(std::string folder) : folder_(std::move(folder)), pre
 }
 
 FilesContext::~FilesContext() {
-    if (g_current == this) g_current = previous_;
+    // Taken out of the stack wherever it stands, so no context is left pointing at it.
+    if (g_current == this) {
+        g_current = previous_;
+        return;
+    }
+    for (FilesContext* c = g_current; c != nullptr; c = c->previous_) {
+        if (c->previous_ == this) {
+            c->previous_ = previous_;
+            return;
+        }
+    }
 }
 
 FilesContext& FilesContext::Current() {
     if (g_current != nullptr) return *g_current;
-    static FilesContext currentDirectory;  // made last of all, so it stays the fallback
-    return currentDirectory;
+    // Made at the first use without a context, at the bottom of the stack, and never
+    // destroyed: nothing of it runs at the program's static destruction.
+    static FilesContext* const currentDirectory = new FilesContext();
+    return *currentDirectory;
 }
 
 void SetGameFolder(const std::string& dir) { FilesContext::Current().SetFolder(dir); }

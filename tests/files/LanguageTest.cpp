@@ -229,6 +229,24 @@ TEST_F(LanguageTest, EachFilesContextKeepsItsFolderAndLanguage) {
     EXPECT_STREQ(LanguageString("Hello"), "outer");
 }
 
+// A text handed out stays as it was: later lookups, in this language or another, and a
+// change of the file do not overwrite it.
+TEST_F(LanguageTest, ATextStaysAsItWasAfterLaterLookups) {
+    Put("language.ini", kLanguageFile);
+    SetLanguageName("DEUTSCH");
+    const char* newGame = LanguageString("New Game");
+    const char* options = LanguageString("Options");
+    const char* english = LanguageStringFrom("ENGLISH", "Loading...");
+    EXPECT_STREQ(LanguageString("Empty"), "");
+    Put("language.ini", "[DEUTSCH]\r\nNew Game=Neu\r\nOptions=Einstellungen und mehr\r\n");
+    NextCheck();
+    EXPECT_STREQ(LanguageString("Options"), "Einstellungen und mehr");
+    EXPECT_STREQ(LanguageString("New Game"), "Neu");
+    EXPECT_STREQ(newGame, "Neues Spiel");
+    EXPECT_STREQ(options, "Optionen");
+    EXPECT_STREQ(english, "Graphics\\loading.tga");
+}
+
 }  // namespace
 
 namespace {
