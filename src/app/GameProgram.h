@@ -29,7 +29,7 @@ public:
     CMenu highScoresMenu;
     CMenu pauseMenu;
     CMenu inGameMenu;
-    ::CScores scores;
+    CScores scores;
     Game_Application application;
     CMidi midi;
     CSpriteManager sprites;

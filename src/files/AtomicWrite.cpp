@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+namespace lumora {
+
 namespace fs = std::filesystem;
 
 namespace ini {
@@ -115,3 +117,5 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, LinkWri
 }
 
 }  // namespace ini
+
+}  // namespace lumora

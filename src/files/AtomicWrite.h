@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace lumora {
+
 namespace ini {
 
 // What a write does when path is a symbolic link: write the file it names (the link stays),
@@ -17,3 +19,5 @@ bool WriteFileAtomically(const std::string& path, std::string_view text,
                          LinkWrite link = LinkWrite::Follow);
 
 }  // namespace ini
+
+}  // namespace lumora

@@ -9,6 +9,8 @@
 #include "files/Log.h"
 #include "system/TextCase.h"
 
+namespace lumora {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -128,3 +130,5 @@ std::string ResolveGamePath(const std::string& gameName) {
     }
     return found.string();
 }
+
+}  // namespace lumora

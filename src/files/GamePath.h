@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace lumora {
+
 struct LanguageState;  // files/Language.cpp
 struct LogState;       // files/Log.cpp
 
@@ -57,3 +59,5 @@ const std::string& GameFolder();
 // a drive path, or ".." climbing above the folder) is refused: "" is returned, which opens
 // nothing, and "WARNING: '<name>' is outside the game folder and is not opened" is logged.
 std::string ResolveGamePath(const std::string& gameName);
+
+}  // namespace lumora

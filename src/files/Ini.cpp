@@ -21,6 +21,8 @@
 #include "files/TextEncoding.h"
 #include "system/TextCase.h"
 
+namespace lumora {
+
 namespace fs = std::filesystem;
 
 namespace ini {
@@ -563,3 +565,5 @@ bool IniDecodeStruct(std::string_view text, void* data, unsigned size) {
     if (size) std::memcpy(data, decoded.data(), size);
     return true;
 }
+
+}  // namespace lumora

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+namespace lumora {
+
 // Longest value the game's 255-byte text slots hold.
 constexpr std::size_t kIniMaxValue = 254;
 
@@ -140,3 +142,5 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::uint64_t max
 bool IsGameIniText(std::string_view text, std::string_view section, bool sameName);
 
 }  // namespace ini
+
+}  // namespace lumora

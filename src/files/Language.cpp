@@ -22,6 +22,8 @@
 #include "system/GameFiles.h"
 #include "system/TextCase.h"
 
+namespace lumora {
+
 namespace {
 
 constexpr const char* kDefaultCodePage = "WINDOWS-1252";
@@ -297,3 +299,5 @@ std::string LanguageCodePage() {
     const char* page = LanguageString("CodePage");
     return page[0] != '\0' ? std::string(page) : std::string(kDefaultCodePage);
 }
+
+}  // namespace lumora

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace lumora {
+
 // Sets the current language (the section of language.ini to use), at most 254 characters.
 void SetLanguageName(const char* name);
 
@@ -63,3 +65,5 @@ void SetLanguageClock(uint64_t (*nowMs)());
 // The same lookup in the section of another language (the current one stays as it is); its
 // text stays as LanguageString's does. "" for a null or empty language.
 const char* LanguageStringFrom(const char* language, const char* key);
+
+}  // namespace lumora

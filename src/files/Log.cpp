@@ -16,6 +16,8 @@
 
 #include "files/GamePath.h"
 
+namespace lumora {
+
 namespace {
 
 constexpr const char* kLogFile = "applog.htm";
@@ -217,3 +219,5 @@ void WriteLog(const char* message, unsigned options) {
     if (!state.closed && !state.repeats.Admit(path, message, options, now)) return;
     WriteEntry(path, FormatLogEntry(message, options, TimeStamp().c_str()), options, (options & LogNewFile) != 0);
 }
+
+}  // namespace lumora

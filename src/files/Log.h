@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace lumora {
+
 constexpr unsigned LogNewFile = 1;  // start a new file (old content discarded)
 constexpr unsigned LogFramed = 4;   // separator line before and after the entry
 constexpr unsigned LogNoBreak = 8;  // no "<BR>" after the message
@@ -44,3 +46,5 @@ void FlushLogRepeats();
 // so the log is complete whatever runs later. The composition root calls it; nothing writes
 // the log at the program's static destruction.
 void CloseLog();
+
+}  // namespace lumora

@@ -14,6 +14,8 @@
 #include "files/Log.h"
 #include "system/GameFiles.h"
 
+namespace lumora {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -267,3 +269,5 @@ void CScores::FromBytes(const unsigned char* in) {
         }
     }
 }
+
+}  // namespace lumora

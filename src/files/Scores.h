@@ -10,6 +10,8 @@
 
 #include "system/WinMessage.h"
 
+namespace lumora {
+
 struct ScoreEntry {
     char name[32] = {};
     uint32_t score = 0;
@@ -102,3 +104,5 @@ private:
     int32_t newRow_ = 10;
     bool filledIn_ = false;  // the name is still the filled-in last name
 };
+
+}  // namespace lumora

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace lumora {
+
 namespace ini {
 namespace {
 
@@ -161,3 +163,5 @@ std::string FromDocument(const Document& doc, std::string_view s) {
 }
 
 }  // namespace ini
+
+}  // namespace lumora

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace lumora {
+
 namespace ini {
 
 enum class Encoding { Ansi, Utf8Marked, Utf16Le, Utf16Be };
@@ -35,3 +37,5 @@ std::string FromDocument(const Document& doc, std::string_view s);
 bool EqualIgnoringCaseUtf8(std::string_view a, std::string_view b);
 
 }  // namespace ini
+
+}  // namespace lumora

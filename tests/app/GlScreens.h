@@ -159,7 +159,7 @@ private:
     lumoratest::GlWindow window_;
     lumoratest::ScratchFolder folder_{"screens"};
     CMenu menus_[6];
-    ::CScores scores_;
+    CScores scores_;
     CSpriteManager sprites_;
     std::unique_ptr<GlFrame> frame_;
     RecordingSound sound_;

@@ -6,6 +6,8 @@
 #include "FilesFolderTest.h"
 #include "files/Log.h"
 
+using namespace lumora;
+
 namespace {
 
 class GamePathTest : public FilesFolderTest {};

@@ -10,6 +10,8 @@
 #include "FilesFolderTest.h"
 #include "Unprivileged.h"
 
+using namespace lumora;
+
 namespace {
 
 class IniTest : public FilesFolderTest {};

@@ -13,6 +13,8 @@
 #include "files/Config.h"
 #include "files/Ini.h"
 
+using namespace lumora;
+
 namespace {
 
 // The clock that spaces the looks at the disk, moved by hand.

@@ -8,6 +8,8 @@
 #include "FilesFolderTest.h"
 #include "Unprivileged.h"
 
+using namespace lumora;
+
 namespace {
 
 class LogTest : public FilesFolderTest {};
