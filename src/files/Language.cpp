@@ -73,7 +73,7 @@ struct LanguageCache {
     ini::SectionTable sections;
     std::string language;       // folded name of the current language
     const ini::KeyTable* keys = nullptr;  // its section, or null when it has none
-    std::string foldedKey;      // scratch buffer for lookups
+    std::string foldedKey;      // scratch buffer for lookups (the key, then its text)
     uint64_t (*clock)() = SteadyMs;  // spaces the looks at the disk
     // Every text a lookup has handed out, each kept once and never moved or changed, so a
     // text stays as it was whatever is looked up or read after it.
@@ -154,7 +154,11 @@ const char* LookUp(LanguageCache& cache, const ini::KeyTable* keys, const char* 
     auto it = keys->find(folded);
     if (it == keys->end() || it->second.empty()) return "";
     const std::string& value = it->second;
-    return cache.texts.emplace(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue).first->c_str();
+    // Looked for through the scratch buffer, so a text handed out before costs no allocation.
+    folded.assign(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue);
+    auto kept = cache.texts.find(folded);
+    if (kept == cache.texts.end()) kept = cache.texts.insert(folded).first;
+    return kept->c_str();
 }
 
 // "ru_RU.UTF-8@variant" -> "ru" and "ru_RU", lower case; empty for "C" and "POSIX", which
