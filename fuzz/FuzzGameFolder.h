@@ -20,7 +20,7 @@ public:
         std::string templ = (std::filesystem::temp_directory_path() / "lumora-fuzz-XXXXXX").string();
         if (!mkdtemp(templ.data())) std::abort();
         dir_ = templ;
-        SetGameFolder(dir_);
+        lumora::SetGameFolder(dir_);
     }
     ~Folder() {
         std::error_code ec;

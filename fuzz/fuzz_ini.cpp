@@ -7,6 +7,8 @@
 #include "FuzzGameFolder.h"
 #include "files/Ini.h"
 
+using namespace lumora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzgame::Folder& game = fuzzgame::Game();
     game.Put("config.ini", data, size);

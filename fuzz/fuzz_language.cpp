@@ -5,6 +5,8 @@
 #include "files/Language.h"
 #include "ui/SpriteManager.h"
 
+using namespace lumora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzgame::Folder& game = fuzzgame::Game();
     game.Put("config.ini", std::string("[LANGUAGE]\nName=ENGLISH\n"));

@@ -5,6 +5,8 @@
 #include "FuzzGameFolder.h"
 #include "files/Scores.h"
 
+using namespace lumora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzgame::Folder& game = fuzzgame::Game();
     game.Put("scores.ini", data, size);

@@ -13,6 +13,8 @@
 #include "files/GamePath.h"
 #include "platform/audio/SdlAudio.h"
 
+using namespace lumora;
+
 namespace {
 
 long PeakRssKiB() {

@@ -14,6 +14,8 @@
 #include "files/GamePath.h"
 #include "files/Language.h"
 
+using namespace lumora;
+
 namespace {
 
 // A game folder with a language.ini of a few hundred texts, last changed an hour ago.

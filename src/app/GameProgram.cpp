@@ -1,5 +1,7 @@
 #include "app/GameProgram.h"
 
+#include "files/Log.h"
+
 namespace lumora {
 
 GameProgram::GameProgram()
@@ -8,8 +10,10 @@ GameProgram::GameProgram()
 int GameProgram::Main() {
     // A start that failed (said in a message box) ends with a failing exit code, so a
     // launcher or a script sees it.
-    if (application.Create() < 0) return 1;
-    return application.Run();
+    const int code = application.Create() < 0 ? 1 : application.Run();
+    // The log of the game folder is complete before the objects go.
+    CloseLog();
+    return code;
 }
 
 }  // namespace lumora

@@ -22,7 +22,7 @@ public:
     int Main();
 
     FilesContext files;  // the game plays in the current directory, which holds its files
-    ::CScores scores;
+    CScores scores;
     Game_Application application;
     CMidi midi;
     CSpriteManager sprites;

@@ -313,7 +313,7 @@ HRESULT_T GameShell::FinalCleanup() {
     sound_.CloseMidi();
     sound_.FreeEffects();
     sound_.FreeSampleManager();
-    OpenPlayUrl(ResolveGamePath(kPlayUrlFile));
+    OpenPlayUrl(ResolveGamePath(kPlayUrlFile), frame_.Platform());
     return kOk;
 }
 

@@ -23,9 +23,9 @@
 #include "render/MeshRegistry.h"
 #include "device/RenderDevice.h"
 
-class CScores;
-
 namespace lumora {
+
+class CScores;
 
 class CMenu;
 class CSpriteManager;

@@ -10,9 +10,9 @@
 #include "app/GameShell.h"
 #include "platform/D3DApp.h"
 
-class CScores;
-
 namespace lumora {
+
+class CScores;
 
 class CMidi;
 class CSpriteManager;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/AtomicWrite.h"
 #include "files/GamePath.h"
 #include "files/Ini.h"
 #include "files/Log.h"

@@ -9,9 +9,9 @@
 
 #include "game/ReplayFile.h"
 
-class CScores;
-
 namespace lumora {
+
+class CScores;
 
 class ReplayShelf {
 public:

@@ -20,11 +20,10 @@
 #include "render/Scene.h"
 #include "system/WinMessage.h"
 
-class CScores;
-
 namespace lumora {
 
 class CMenu;
+class CScores;
 class CSpriteManager;
 struct MenuPointer;
 
@@ -79,7 +78,7 @@ class ScreenMenus;
 struct ScreenContext {
     AppOptions& options;
     AppSound& sound;
-    ::CScores& scores;
+    CScores& scores;
     AppFrame& frame;
     GameState& game;
     ScreenState& screen;

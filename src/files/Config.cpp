@@ -11,6 +11,8 @@
 #include "system/GameFiles.h"
 #include "files/Log.h"
 
+namespace lumora {
+
 namespace {
 
 // The leading decimal number of a value, 0 when there is none (as the C library's atof
@@ -121,3 +123,5 @@ bool WriteProfileStruct(const char* section, const char* key, void* data, unsign
     std::string text = IniEncodeStruct(data, size);
     return WriteChecked(file, section, key, text.c_str());
 }
+
+}  // namespace lumora

@@ -2,6 +2,8 @@
 // are needed or changed; nothing is cached. Same rules as every INI file (files/Ini.h).
 #pragma once
 
+namespace lumora {
+
 // Reads section/key of config.ini. out (255 bytes) gets the value or "" when absent.
 // True when the key is present with a non-empty value.
 bool ReadConfigString(const char* section, const char* key, char* out);
@@ -38,3 +40,5 @@ bool ReadProfileStruct(const char* section, const char* key, void* data, unsigne
 // Stores a record as hex digits plus checksum in an INI file of the game folder.
 bool WriteProfileStruct(const char* section, const char* key, void* data, unsigned size,
                         const char* file);
+
+}  // namespace lumora

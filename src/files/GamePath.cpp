@@ -7,24 +7,17 @@
 #include <vector>
 
 #include "files/Log.h"
+#include "system/TextCase.h"
+
+namespace lumora {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-FilesContext* g_current = nullptr;  // the latest context made that still lives
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+// The top of the stack of contexts: the latest made that still lives. Each context links
+// the one before it; they own themselves (their makers do), this only points.
+FilesContext* g_current = nullptr;
 
 // The entry of dir whose name equals name ignoring letter case; the first by name order when
 // several do, so the choice is stable. Empty when none does.
@@ -35,7 +28,7 @@ std::string FindIgnoringCase(const fs::path& dir, const std::string& name) {
     std::vector<std::string> matches;
     for (const auto& entry : it) {
         std::string entryName = entry.path().filename().string();
-        if (SameIgnoringCase(entryName, name)) matches.push_back(entryName);
+        if (lumora::EqualIgnoringCase(entryName, name)) matches.push_back(entryName);
     }
     if (matches.empty()) return {};
     return *std::min_element(matches.begin(), matches.end());
@@ -69,13 +62,25 @@ FilesContext::FilesContext(std::string folder) : folder_(std::move(folder)), pre
 }
 
 FilesContext::~FilesContext() {
-    if (g_current == this) g_current = previous_;
+    // Taken out of the stack wherever it stands, so no context is left pointing at it.
+    if (g_current == this) {
+        g_current = previous_;
+        return;
+    }
+    for (FilesContext* c = g_current; c != nullptr; c = c->previous_) {
+        if (c->previous_ == this) {
+            c->previous_ = previous_;
+            return;
+        }
+    }
 }
 
 FilesContext& FilesContext::Current() {
     if (g_current != nullptr) return *g_current;
-    static FilesContext currentDirectory;  // made last of all, so it stays the fallback
-    return currentDirectory;
+    // Made at the first use without a context, at the bottom of the stack, and never
+    // destroyed: nothing of it runs at the program's static destruction.
+    static FilesContext* const currentDirectory = new FilesContext();
+    return *currentDirectory;
 }
 
 void SetGameFolder(const std::string& dir) { FilesContext::Current().SetFolder(dir); }
@@ -125,3 +130,5 @@ std::string ResolveGamePath(const std::string& gameName) {
     }
     return found.string();
 }
+
+}  // namespace lumora

@@ -5,14 +5,21 @@
 #include <memory>
 #include <string>
 
-struct LanguageState;  // files/Language.cpp
+namespace lumora {
 
-// What the files module keeps for the game folder in use: the folder itself and the
-// language state (the language chosen and the parse of its language.ini). The program makes
-// one for its whole run; while one lives, the functions below and those of Language.h work
-// with it (the latest made wins, and the one before comes back when it ends), so a test or a
-// tool can make its own for a folder of its own. Without any, a context of the current
-// directory serves.
+struct LanguageState;  // files/Language.cpp
+struct LogState;       // files/Log.cpp
+
+// Everything the files module keeps, in one object per game folder: the folder itself, the
+// language state (the language chosen, the parse of its language.ini, the clock that spaces
+// the looks at the file, the texts handed out) and the log's state (the lines being counted
+// as repeats, its clock). The composition root (GameProgram) makes the one the game plays
+// with, for its whole run, and closes its log at the end (CloseLog, files/Log.h); a test or a
+// tool makes its own for a folder of its own. The functions below and those of Language.h
+// and Log.h work with the context in use: the latest made that still lives. Contexts stack:
+// when one ends, wherever it stands, the one made before it is used again. Without any, a
+// context of the current directory serves; it is never destroyed, so nothing of the files
+// module runs at the program's static destruction. The contexts are not for two threads.
 class FilesContext {
 public:
     explicit FilesContext(std::string folder = "");
@@ -23,8 +30,9 @@ public:
     const std::string& Folder() const { return folder_; }
     void SetFolder(const std::string& dir) { folder_ = dir; }
 
-    // The language state, made by Language.cpp at its first use.
+    // The language state and the log's state, each made by its file at its first use.
     std::shared_ptr<LanguageState>& Language() { return language_; }
+    std::shared_ptr<LogState>& Log() { return log_; }
 
     // The context in use.
     static FilesContext& Current();
@@ -32,7 +40,8 @@ public:
 private:
     std::string folder_;
     std::shared_ptr<LanguageState> language_;
-    FilesContext* previous_;
+    std::shared_ptr<LogState> log_;
+    FilesContext* previous_;  // the context made before this one, in use again when it ends
 };
 
 // Sets the folder holding the game's files in the context in use; "" means the current
@@ -50,3 +59,5 @@ const std::string& GameFolder();
 // a drive path, or ".." climbing above the folder) is refused: "" is returned, which opens
 // nothing, and "WARNING: '<name>' is outside the game folder and is not opened" is logged.
 std::string ResolveGamePath(const std::string& gameName);
+
+}  // namespace lumora

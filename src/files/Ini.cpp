@@ -1,13 +1,10 @@
 #include "files/Ini.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
@@ -17,9 +14,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "files/AtomicWrite.h"
 #include "files/GamePath.h"
 #include "files/Log.h"
 #include "files/OpenFile.h"
+#include "files/TextEncoding.h"
+#include "system/TextCase.h"
+
+namespace lumora {
 
 namespace fs = std::filesystem;
 
@@ -42,29 +44,9 @@ std::string_view TrimFront(std::string_view s) {
     return s;
 }
 
-// Letter case of a character (Unicode): the capitals of ASCII, Latin-1 and those of
-// Windows-1252's other letters fold to their small letters.
-uint32_t FoldCode(uint32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-    if (c == 0x160 || c == 0x152 || c == 0x17D) return c + 1;
-    if (c == 0x178) return 0xFF;
-    return c;
-}
-
-// The same on one byte of game text (Windows-1252).
-char Fold(char ch) {
-    auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char>(c + 0x20);
-    if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<char>(c + 0x10);
-    if (c == 0x9F) return static_cast<char>(0xFF);
-    return ch;
-}
-
+// Section and key names of 8-bit text match ignoring the letter case of Windows-1252.
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    return true;
+    return lumora::EqualIgnoringCase(a, b, lumora::LetterCase::Cp1252);
 }
 
 // Drops one pair of enclosing quotation marks, double or single, alike on both sides.
@@ -72,165 +54,6 @@ std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
     return v;
-}
-
-// --- encodings ----------------------------------------------------------------------
-// A file is 8-bit text (the game's Windows-1252), or UTF-16 little or big endian with its
-// byte order mark, or 8-bit text behind a UTF-8 mark. UTF-16 files are worked on as UTF-8
-// (every character kept), and names and values cross over as Windows-1252.
-
-enum class Encoding { Ansi, Utf8Marked, Utf16Le, Utf16Be };
-
-// Unicode of the Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to themselves.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {  // lone surrogates too, so that they survive a round trip
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// Next character of UTF-8 made by this module (from UTF-16 or Windows-1252).
-uint32_t NextUtf8(std::string_view s, size_t& i) {
-    const auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[k])); };
-    uint32_t c = b(i);
-    size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (i + extra >= s.size() + (extra ? 0 : 1)) extra = 0;  // cut short: take the byte alone
-    if (extra == 0) {
-        ++i;
-        return c;
-    }
-    uint32_t value = c & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) value = (value << 6) | (b(i + k) & 0x3F);
-    i += extra + 1;
-    return value;
-}
-
-std::string Cp1252ToUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + s.size() / 4);
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-    }
-    return out;
-}
-
-// Characters Windows-1252 has no byte for become '?', as the Windows 8-bit functions give them.
-std::string Utf8ToCp1252(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        uint32_t c = NextUtf8(s, i);
-        char byte = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            byte = static_cast<char>(c);
-        } else {
-            for (int k = 0; k < 32; ++k)
-                if (kCp1252High[k] == c) byte = static_cast<char>(0x80 + k);
-        }
-        out.push_back(byte);
-    }
-    return out;
-}
-
-// Names of UTF-8 text compared ignoring letter case.
-bool EqualIgnoringCaseUtf8(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size())
-        if (FoldCode(NextUtf8(a, i)) != FoldCode(NextUtf8(b, j))) return false;
-    return i == a.size() && j == b.size();
-}
-
-// A file's text in the form the line rules work on.
-struct Document {
-    Encoding encoding = Encoding::Ansi;
-    std::string text;  // 8-bit text, or UTF-8 for a UTF-16 file
-    std::string tail;  // a UTF-16 file's odd last byte, kept as it was
-};
-
-Document Decode(std::string_view bytes) {
-    Document doc;
-    auto unit = [&](size_t k, bool big) {
-        auto lo = static_cast<unsigned char>(bytes[k]), hi = static_cast<unsigned char>(bytes[k + 1]);
-        return big ? static_cast<uint32_t>((lo << 8) | hi) : static_cast<uint32_t>((hi << 8) | lo);
-    };
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-        const bool big = bytes[0] == '\xFE';
-        doc.encoding = big ? Encoding::Utf16Be : Encoding::Utf16Le;
-        size_t i = 2;
-        doc.text.reserve(bytes.size() / 2);
-        for (; i + 1 < bytes.size(); i += 2) {
-            uint32_t c = unit(i, big);
-            if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-                uint32_t low = unit(i + 2, big);
-                if (low >= 0xDC00 && low < 0xE000) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    i += 2;
-                }
-            }
-            AppendUtf8(doc.text, c);
-        }
-        doc.tail.assign(bytes.substr(i));
-        return doc;
-    }
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        doc.encoding = Encoding::Utf8Marked;
-        bytes.remove_prefix(3);
-    }
-    doc.text.assign(bytes);
-    return doc;
-}
-
-std::string Encode(const Document& doc) {
-    if (doc.encoding == Encoding::Ansi) return doc.text;
-    if (doc.encoding == Encoding::Utf8Marked) return "\xEF\xBB\xBF" + doc.text;
-    const bool big = doc.encoding == Encoding::Utf16Be;
-    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
-    out.reserve(doc.text.size() * 2 + 4);
-    auto put = [&](uint32_t u) {
-        char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out.push_back(big ? hi : lo);
-        out.push_back(big ? lo : hi);
-    };
-    for (size_t i = 0; i < doc.text.size();) {
-        uint32_t c = NextUtf8(doc.text, i);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            put(0xD800 + (c >> 10));
-            put(0xDC00 + (c & 0x3FF));
-        } else {
-            put(c);
-        }
-    }
-    out.append(doc.tail);
-    return out;
-}
-
-bool IsUnicode(Encoding e) { return e == Encoding::Utf16Le || e == Encoding::Utf16Be; }
-
-// Game text (Windows-1252) in a document's form, and back.
-std::string ToDocument(const Document& doc, std::string_view s) {
-    return IsUnicode(doc.encoding) ? Cp1252ToUtf8(s) : std::string(s);
-}
-std::string FromDocument(const Document& doc, std::string_view s) {
-    return IsUnicode(doc.encoding) ? Utf8ToCp1252(s) : std::string(s);
 }
 
 // --- lines --------------------------------------------------------------------------
@@ -414,11 +237,7 @@ std::string SetInText(const Document& doc, std::string_view section, std::string
 
 }  // namespace
 
-std::string FoldCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Fold(c);
-    return out;
-}
+std::string FoldCase(std::string_view s) { return lumora::FoldLetters(s, lumora::LetterCase::Cp1252); }
 
 bool FindRawValue(std::string_view text, std::string_view section, std::string_view key,
                   std::string& value) {
@@ -536,48 +355,6 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::uint64_t max
     return true;
 }
 
-namespace {
-
-// A temporary file left by a save is this old before the next save takes it for stale.
-constexpr time_t kStaleTempSeconds = 2;
-
-// Removes temporary files of our own naming (".<name>.tmp-<pid>-<n>") beside the target
-// that a save killed between its write and its rename left behind. A save holds a lock on
-// its temporary file while it writes, so a file that can be locked and has not changed for
-// a moment belongs to no save under way.
-void RemoveStaleTemps(const fs::path& dir, const std::string& base) {
-    const std::string prefix = "." + base + ".tmp-";
-    const std::string folder = dir.empty() ? std::string(".") : dir.string();
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        // The rest is "<pid>-<n>", digits only.
-        const std::string rest = name.substr(prefix.size());
-        const size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() ||
-            rest.find_first_not_of("0123456789-") != std::string::npos ||
-            rest.find('-', dash + 1) != std::string::npos)
-            continue;
-        const std::string path = (fs::path(folder) / name).string();
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat st {}, again {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_mtim.tv_sec + kStaleTempSeconds <= now.tv_sec &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &again) == 0 &&
-            again.st_ino == st.st_ino && again.st_dev == st.st_dev)
-            ::unlink(path.c_str());
-        ::close(fd);
-    }
-    ::closedir(d);
-}
-
-}  // namespace
-
 bool IsGameIniText(std::string_view text, std::string_view section, bool sameName) {
     const Document doc = Decode(text);
     if (doc.text.find('\0') != std::string::npos) return false;
@@ -597,61 +374,6 @@ bool IsGameIniText(std::string_view text, std::string_view section, bool sameNam
         if (line.kind != LineKind::Key || body.find('=') == std::string_view::npos) return false;
     }
     return anySection && (hasSection || sameName);
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view text, LinkWrite link) {
-    static std::atomic<unsigned> counter{0};
-    std::error_code ec;
-    // Through a link to the file it names, so the link stays a link; or over the link itself.
-    fs::path target = path;
-    if (link == LinkWrite::Follow && fs::is_symlink(target, ec)) {
-        fs::path real = fs::weakly_canonical(target, ec);
-        if (!ec) target = real;
-    }
-    fs::path dir = target.parent_path();
-    std::string base = target.filename().string();
-
-    RemoveStaleTemps(dir, base);
-
-    struct stat old {};
-    const bool hadFile = ::stat(target.c_str(), &old) == 0;
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::string name = "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1));
-        temp = dir.empty() ? name : (dir / name).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    // Held until the file is closed: marks the temporary file as a save under way.
-    bool ok = ::flock(fd, LOCK_EX) == 0;
-    if (ok && hadFile) (void)::fchmod(fd, old.st_mode & 07777);
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    // Renamed while still locked, so a cleaner never takes a finished file for stale.
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    // The data were synced before the rename; closing only gives the lock back.
-    (void)::close(fd);
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
 }
 
 }  // namespace ini
@@ -843,3 +565,5 @@ bool IniDecodeStruct(std::string_view text, void* data, unsigned size) {
     if (size) std::memcpy(data, decoded.data(), size);
     return true;
 }
+
+}  // namespace lumora

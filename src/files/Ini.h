@@ -15,7 +15,8 @@
 //  - values read through a 255-byte buffer keep their first 254 characters.
 // Writes drop a value's leading blanks, update the key in place and keep every other line,
 // comment and line end; the file is replaced atomically (temporary file in the same
-// folder, flushed, renamed over it), and temporary files a killed save left are removed.
+// folder, flushed, renamed over it), and temporary files a killed save left are removed
+// (files/AtomicWrite.h). The encodings are worked in files/TextEncoding.h.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace lumora {
 
 // Longest value the game's 255-byte text slots hold.
 constexpr std::size_t kIniMaxValue = 254;
@@ -116,7 +119,8 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
 bool WritesReadBack(std::string_view text, std::string_view section, std::string_view key,
                     std::string_view value, bool remove = false);
 
-// Lower-cases ASCII letters, the letter-case rule of section and key names.
+// Lower-cases the letters of Windows-1252 (system/TextCase.h), the letter-case rule of
+// section and key names.
 std::string FoldCase(std::string_view s);
 
 // All sections of INI text parsed once: folded section name -> folded key -> value (first
@@ -131,15 +135,6 @@ SectionTable ParseAll(std::string_view text);
 // refusals are logged (files/OpenFile.h).
 bool ReadWholeFile(const std::string& path, std::string& text, std::uint64_t maxBytes = 0);
 
-// What a write does when path is a symbolic link: write the file it names (the link stays),
-// or put a file of its own in the link's place (the file it named stays as it was).
-enum class LinkWrite { Follow, Replace };
-
-// Replaces path with text atomically: temporary file in the same folder, flushed and synced,
-// renamed over the old file. False (old file untouched) on any failure.
-bool WriteFileAtomically(const std::string& path, std::string_view text,
-                         LinkWrite link = LinkWrite::Follow);
-
 // True when text reads as an INI file of the game's: every line that is not blank is a
 // section header, a comment (';' or '#') or a key with '=', with at least one section, and
 // it holds the section named (or sameName: it is a file of the same name as the game's).
@@ -147,3 +142,5 @@ bool WriteFileAtomically(const std::string& path, std::string_view text,
 bool IsGameIniText(std::string_view text, std::string_view section, bool sameName);
 
 }  // namespace ini
+
+}  // namespace lumora

@@ -12,6 +12,7 @@
 #include <string>
 #include <initializer_list>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "files/Config.h"
@@ -19,6 +20,9 @@
 #include "files/Ini.h"
 #include "files/Log.h"
 #include "system/GameFiles.h"
+#include "system/TextCase.h"
+
+namespace lumora {
 
 namespace {
 
@@ -55,8 +59,6 @@ uint64_t SteadyMs() {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-uint64_t (*g_clock)() = SteadyMs;
-
 // language.ini parsed once and kept until the file on disk changes. The disk is looked at
 // no more than once per kLanguageCheckMs, however many texts a frame draws: while the file
 // is found, its own stamp; while it is missing, the folder's stamp (a file appearing under
@@ -71,14 +73,17 @@ struct LanguageCache {
     ini::SectionTable sections;
     std::string language;       // folded name of the current language
     const ini::KeyTable* keys = nullptr;  // its section, or null when it has none
-    std::string foldedKey;      // scratch buffer for lookups
-    std::string result;         // the one buffer every lookup returns
+    std::string foldedKey;      // scratch buffer for lookups (the key, then its text)
+    uint64_t (*clock)() = SteadyMs;  // spaces the looks at the disk
+    // Every text a lookup has handed out, each kept once and never moved or changed, so a
+    // text stays as it was whatever is looked up or read after it.
+    std::unordered_set<std::string> texts;
 
     std::string FolderPath() const { return folder.empty() ? std::string(".") : folder; }
 
     void Reload() {
         valid = true;
-        checkedMs = g_clock();
+        checkedMs = clock();
         folder = GameFolder();
         sections.clear();
         keys = nullptr;
@@ -110,7 +115,7 @@ struct LanguageCache {
 
     bool Fresh() {
         if (!valid || folder != GameFolder()) return false;
-        const uint64_t now = g_clock();
+        const uint64_t now = clock();
         if (now - checkedMs < static_cast<uint64_t>(kLanguageCheckMs)) return true;
         checkedMs = now;
         if (racy) return false;
@@ -144,14 +149,16 @@ const char* LookUp(LanguageCache& cache, const ini::KeyTable* keys, const char* 
     while (end > begin && blank(end[-1])) --end;
     std::string& folded = cache.foldedKey;
     folded.assign(begin, end);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : folded) c = lumora::FoldLetter(c, lumora::LetterCase::Cp1252);  // as the table's keys
 
     auto it = keys->find(folded);
     if (it == keys->end() || it->second.empty()) return "";
     const std::string& value = it->second;
-    cache.result.assign(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue);
-    return cache.result.c_str();
+    // Looked for through the scratch buffer, so a text handed out before costs no allocation.
+    folded.assign(value, 0, value.size() < kIniMaxValue ? value.size() : kIniMaxValue);
+    auto kept = cache.texts.find(folded);
+    if (kept == cache.texts.end()) kept = cache.texts.insert(folded).first;
+    return kept->c_str();
 }
 
 // "ru_RU.UTF-8@variant" -> "ru" and "ru_RU", lower case; empty for "C" and "POSIX", which
@@ -194,8 +201,9 @@ void SetLanguageName(const char* name) {
 const char* GetLanguageName() { return State().name.c_str(); }
 
 void SetLanguageClock(uint64_t (*nowMs)()) {
-    g_clock = nowMs ? nowMs : SteadyMs;
-    State().cache.valid = false;
+    LanguageCache& cache = State().cache;
+    cache.clock = nowMs ? nowMs : SteadyMs;
+    cache.valid = false;
 }
 
 namespace {
@@ -295,3 +303,5 @@ std::string LanguageCodePage() {
     const char* page = LanguageString("CodePage");
     return page[0] != '\0' ? std::string(page) : std::string(kDefaultCodePage);
 }
+
+}  // namespace lumora

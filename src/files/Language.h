@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace lumora {
+
 // Sets the current language (the section of language.ini to use), at most 254 characters.
 void SetLanguageName(const char* name);
 
@@ -41,8 +43,9 @@ std::string LanguageCodePage();
 
 // The text of key in the current language, "" when the file, the section or the key is
 // missing or the value is empty. With no language set it logs
-// "Warning: language not defined in 'config.ini'" and returns "". The result stays valid
-// until the next call. Works from a parse of language.ini kept until the file changes; the
+// "Warning: language not defined in 'config.ini'" and returns "". The text stays as it is
+// while the files context lives (files/GamePath.h): a later lookup, or a change of the file,
+// never overwrites it. Works from a parse of language.ini kept until the file changes; the
 // file is looked at on disk at most once per kLanguageCheckMs, so a change shows within that.
 const char* LanguageString(const char* key);
 
@@ -55,9 +58,12 @@ constexpr std::uint64_t kMaxLanguageFileBytes = 8u * 1024u * 1024u;
 // The sections of language.ini, in file order (the languages the Options screen cycles).
 std::vector<std::string> LanguageNames();
 
-// The clock, in milliseconds from any start, that spaces the looks at the disk; nullptr puts
-// back the steady clock. Forgets the parse, so the next lookup reads the file.
+// The clock, in milliseconds from any start, that spaces the looks at the disk, in the files
+// context in use; nullptr puts back the steady clock. Forgets the parse, so the next lookup
+// reads the file.
 void SetLanguageClock(uint64_t (*nowMs)());
-// The same lookup in the section of another language (the current one stays as it is);
-// shares LanguageString's buffer. "" for a null or empty language.
+// The same lookup in the section of another language (the current one stays as it is); its
+// text stays as LanguageString's does. "" for a null or empty language.
 const char* LanguageStringFrom(const char* language, const char* key);
+
+}  // namespace lumora

@@ -11,9 +11,12 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "files/GamePath.h"
+
+namespace lumora {
 
 namespace {
 
@@ -128,7 +131,6 @@ struct Watched {
 // Lines written in the last second, with the count of identical ones that followed.
 class RepeatFilter {
 public:
-    ~RepeatFilter() { Flush(Clock::time_point::max()); }
     void FlushAll() { Flush(Clock::time_point::max()); }
 
     // True when the line is to be written now.
@@ -173,25 +175,49 @@ private:
     std::map<Key, Watched> watched_;
 };
 
-RepeatFilter g_repeats;
-
 uint64_t SteadyMs() {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
 }
-uint64_t (*g_logClock)() = SteadyMs;
-
-Clock::time_point LogNow() { return Clock::time_point(std::chrono::milliseconds(g_logClock())); }
 
 }  // namespace
 
-void SetLogClock(uint64_t (*nowMs)()) { g_logClock = nowMs ? nowMs : SteadyMs; }
+// The log of a files context: the lines being counted as repeats and the clock that times
+// them. Destroyed with its context without writing: the counts still waiting are written by
+// CloseLog.
+struct LogState {
+    RepeatFilter repeats;
+    uint64_t (*clock)() = SteadyMs;
+    bool closed = false;  // CloseLog was called: every entry is written as it comes
+};
 
-void FlushLogRepeats() { g_repeats.FlushAll(); }
+namespace {
+
+LogState& State() {
+    std::shared_ptr<LogState>& state = FilesContext::Current().Log();
+    if (!state) state = std::make_shared<LogState>();
+    return *state;
+}
+
+}  // namespace
+
+void SetLogClock(uint64_t (*nowMs)()) { State().clock = nowMs ? nowMs : SteadyMs; }
+
+void FlushLogRepeats() { State().repeats.FlushAll(); }
+
+void CloseLog() {
+    LogState& state = State();
+    state.repeats.FlushAll();
+    state.closed = true;
+}
 
 void WriteLog(const char* message, unsigned options) {
     if (!message) message = "";
     const std::string path = ResolveGamePath(kLogFile);
-    if (!g_repeats.Admit(path, message, options, LogNow())) return;
+    LogState& state = State();
+    const Clock::time_point now{std::chrono::milliseconds(state.clock())};
+    if (!state.closed && !state.repeats.Admit(path, message, options, now)) return;
     WriteEntry(path, FormatLogEntry(message, options, TimeStamp().c_str()), options, (options & LogNewFile) != 0);
 }
+
+}  // namespace lumora

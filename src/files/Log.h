@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace lumora {
+
 constexpr unsigned LogNewFile = 1;  // start a new file (old content discarded)
 constexpr unsigned LogFramed = 4;   // separator line before and after the entry
 constexpr unsigned LogNoBreak = 8;  // no "<BR>" after the message
@@ -32,10 +34,17 @@ void WriteLog(const char* message, unsigned options = 0);
 
 std::string FormatLogEntry(const char* message, unsigned options, const char* timeStamp);
 
-// The clock, in milliseconds, that tells when a repeated line's second is over; tests move
-// it by hand. nullptr puts the steady clock back.
+// The clock, in milliseconds, that tells when a repeated line's second is over, in the files
+// context in use; tests move it by hand. nullptr puts the steady clock back.
 void SetLogClock(uint64_t (*nowMs)());
 
-// Writes the counts of repeated lines now instead of when their second is over (at the end
-// of a session, and for tests).
+// Writes the counts of repeated lines now instead of when their second is over (for tests).
 void FlushLogRepeats();
+
+// Ends the log of the files context in use (files/GamePath.h) as the game ends: the counts of
+// repeated lines still waiting are written, and any entry after this is written as it comes,
+// so the log is complete whatever runs later. The composition root calls it; nothing writes
+// the log at the program's static destruction.
+void CloseLog();
+
+}  // namespace lumora

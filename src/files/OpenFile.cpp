@@ -6,6 +6,8 @@
 
 #include "files/Log.h"
 
+namespace lumora {
+
 int OpenForReading(const std::string& path, std::uint64_t maxBytes) {
     if (path.empty()) return -1;
     // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
@@ -38,3 +40,5 @@ std::FILE* OpenStreamForReading(const std::string& path, std::uint64_t maxBytes)
     if (!f) ::close(fd);
     return f;
 }
+
+}  // namespace lumora

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace lumora {
+
 // Opens path for reading. Returns the descriptor, or -1 when the file is missing or cannot
 // be opened (silently: a missing file is the caller's to report), when it is no regular
 // file ("WARNING: '<path>' is no regular file; not read" in the log) or, with maxBytes
@@ -18,3 +20,5 @@ int OpenForReading(const std::string& path, std::uint64_t maxBytes = 0);
 // The same as a stdio stream ("rb"), for readers that take one; nullptr where
 // OpenForReading gives -1.
 std::FILE* OpenStreamForReading(const std::string& path, std::uint64_t maxBytes = 0);
+
+}  // namespace lumora

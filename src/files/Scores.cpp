@@ -12,6 +12,9 @@
 #include "files/Language.h"
 #include "files/Ini.h"
 #include "files/Log.h"
+#include "system/GameFiles.h"
+
+namespace lumora {
 
 namespace fs = std::filesystem;
 
@@ -57,9 +60,9 @@ bool CScores::LoadScores() {
     if (typing_ && !unsaved_.empty()) unsaved_.pop_back();
     typing_ = false;
     unsigned char bytes[kDataBytes];
-    const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+    const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, lumora::kScoresFile);
     if (!read) {
-        KeepDamagedFile(ResolveGamePath(kFileName));
+        KeepDamagedFile(ResolveGamePath(lumora::kScoresFile));
         std::memset(bytes, 0, sizeof bytes);
     }
     FromBytes(bytes);
@@ -94,14 +97,14 @@ void CScores::AddUnsaved() {
 }
 
 bool CScores::Write(bool mergeWithFile) {
-    const std::string path = ResolveGamePath(kFileName);
+    const std::string path = ResolveGamePath(lumora::kScoresFile);
     // Held from the read to the rename, so no other copy's save falls between them.
     IniFileLock lock(path);
     TakeTypedName();
     if (mergeWithFile) {
         unsigned char bytes[kDataBytes];
         std::error_code ec;
-        const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+        const bool read = ReadProfileStruct(kSection, kKey, bytes, kDataBytes, lumora::kScoresFile);
         // A file that exists but cannot be read: this game's tables (which hold the unsaved
         // scores already) take its place, as they would have before.
         if (read || !fs::exists(fs::symlink_status(path, ec))) {
@@ -112,7 +115,7 @@ bool CScores::Write(bool mergeWithFile) {
     }
     unsigned char bytes[kDataBytes];
     ToBytes(bytes);
-    const bool saved = WriteProfileStruct(kSection, kKey, bytes, kDataBytes, kFileName);
+    const bool saved = WriteProfileStruct(kSection, kKey, bytes, kDataBytes, lumora::kScoresFile);
     lastSaveFailed_ = !saved;
     if (saved) unsaved_.clear();
     return saved;
@@ -266,3 +269,5 @@ void CScores::FromBytes(const unsigned char* in) {
         }
     }
 }
+
+}  // namespace lumora

@@ -10,6 +10,8 @@
 
 #include "system/WinMessage.h"
 
+namespace lumora {
+
 struct ScoreEntry {
     char name[32] = {};
     uint32_t score = 0;
@@ -22,7 +24,6 @@ public:
     static constexpr int kMaxNameLength = 16;
     static constexpr unsigned kEntryBytes = 36;
     static constexpr unsigned kDataBytes = kTables * kRows * kEntryBytes;  // 3600
-    static constexpr const char* kFileName = "scores.ini";
     // The name of a row left empty on a first game, translated.
     static constexpr const char* kDefaultName = "Player";
 
@@ -103,3 +104,5 @@ private:
     int32_t newRow_ = 10;
     bool filledIn_ = false;  // the name is still the filled-in last name
 };
+
+}  // namespace lumora

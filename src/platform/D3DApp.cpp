@@ -18,6 +18,7 @@
 #include "platform/RendererThreads.h"
 #include "platform/SdlMessages.h"
 #include "system/GameFiles.h"
+#include "platform/UrlOpener.h"
 
 namespace lumora {
 
@@ -487,5 +488,7 @@ void CD3DApplication::MessageBox(const std::string& title, const std::string& te
     if (std::getenv("LUMORA_NO_MESSAGE_BOX")) return;  // unattended runs print only
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), m_window);
 }
+
+bool CD3DApplication::OpenUrl(const std::string& url) { return LaunchUrl(url); }
 
 }  // namespace lumora

@@ -95,6 +95,7 @@ public:
     uint32_t TimeMs() const override;
     void SleepMs(uint32_t ms) override;
     void MessageBox(const std::string& title, const std::string& text) override;
+    bool OpenUrl(const std::string& url) override;
 
 protected:
     // Whether the device and what was loaded on it outlive a change of the window's mode:

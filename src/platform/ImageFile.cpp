@@ -3,12 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "files/Log.h"
 #include "files/OpenFile.h"
+#include "system/TextCase.h"
 
 namespace lumora {
 
@@ -20,14 +20,6 @@ uint32_t Be32(const unsigned char* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 uint32_t Magnitude(uint32_t v) { return v & 0x80000000u ? 0u - v : v; }
-
-bool EndsWithTga(const std::string& name) {
-    if (name.size() < 4) return false;
-    const char* ext = ".tga";
-    for (size_t i = 0; i < 4; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - 4 + i])) != ext[i]) return false;
-    return true;
-}
 
 constexpr size_t kHeaderBytes = 32;  // enough for every header read here
 
@@ -56,7 +48,7 @@ bool ReadPictureHeader(const unsigned char* b, size_t size, const std::string& n
         out = {PictureKind::Bitmap, width, height};
         return true;
     }
-    if (EndsWithTga(name)) {
+    if (EndsWithIgnoringCase(name, ".tga")) {
         if (size < 18) return false;
         const unsigned type = b[2];
         if (!(type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11)) return false;

@@ -28,9 +28,9 @@
 #include "device/RenderDevice.h"
 #include "device/TextureRegistry.h"
 
-class CScores;
-
 namespace lumora {
+
+class CScores;
 
 class CMenu;
 class CSpriteManager;
@@ -107,7 +107,7 @@ struct SceneFrame {
     bool dynamicBack = false;
     int blocksType = kDefaultBlocksType;
     bool noMainMenu = false;  // no main menu could be loaded: its screen shows kNoMainMenuNotice
-    const ::CScores* scores = nullptr;  // the table to show, chosen by the application
+    const CScores* scores = nullptr;  // the table to show, chosen by the application
     ControlsView controls;
     // The option "Colour marks": the cells of the colour games and of the menus' falling
     // pieces carry their colour's mark.

@@ -29,6 +29,8 @@ inline constexpr const char* kControlsMenuFile = "menu-controls.xml";
 inline constexpr const char* kConfigFile = "config.ini";
 inline constexpr const char* kSoundSettingsFile = "sound.ini";
 inline constexpr const char* kLanguageFile = "language.ini";
+// The high-score tables.
+inline constexpr const char* kScoresFile = "scores.ini";
 
 // The internet shortcut opened when the game ends.
 inline constexpr const char* kPlayUrlFile = "play.url";

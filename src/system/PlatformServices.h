@@ -1,5 +1,5 @@
 // What the game asks of the operating system outside drawing and sound: key state,
-// the pointer, the client area, the clock, message boxes. The SDL back end fills it;
+// the pointer, the client area, the clock, message boxes, opening an address in the browser. The SDL back end fills it;
 // tests hand in a scripted one.
 #pragma once
 
@@ -29,6 +29,9 @@ public:
     virtual void SleepMs(uint32_t ms) = 0;
     // A modal message box with a title and a text.
     virtual void MessageBox(const std::string& title, const std::string& text) = 0;
+    // Hands an address to the desktop's opener, which shows it in the browser, without
+    // waiting for it. True when the opener was started; a system without one opens nothing.
+    virtual bool OpenUrl(const std::string& /*url*/) { return false; }
 };
 
 }  // namespace lumora

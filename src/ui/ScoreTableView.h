@@ -1,11 +1,11 @@
 // Drawing of the high-score table shown on the high-score screen.
 #pragma once
 
-class CScores;  // files/Scores.h
-
 #include <cstdint>
 
 namespace lumora {
+
+class CScores;  // files/Scores.h
 
 class CSpriteManager;
 

@@ -83,7 +83,7 @@ TEST_F(AccidentTest, ClosingTheWindowDuringTheNameEntryKeepsTheScore) {
     Send(WM_CLOSE);
     ASSERT_GE(shell_->DeleteDeviceObjects(), 0);
     ASSERT_GE(shell_->FinalCleanup(), 0);
-    ::CScores stored;
+    CScores stored;
     ASSERT_TRUE(stored.LoadScores());
     EXPECT_EQ(stored.GetEntry(4, 0).score, 320u);
     EXPECT_STREQ(stored.GetEntry(4, 0).name, "Ida");
@@ -144,7 +144,7 @@ TEST_F(AccidentTest, ClearAsksAndOnlyYesClears) {
         Click(spot::Clear);
         ASSERT_TRUE(shell_->AskingClear()) << c.how;
         EXPECT_EQ(LitButton(shell_->ConfirmMenu()), 1) << "No is lit";
-        ::CScores stored;
+        CScores stored;
         ASSERT_TRUE(stored.LoadScores());
         EXPECT_STREQ(stored.GetEntry(3, 0).name, "K") << "the name typed was kept first";
         for (uint32_t vk : c.keys) Key(vk);

@@ -158,7 +158,7 @@ private:
 
     lumoratest::GlWindow window_;
     lumoratest::ScratchFolder folder_{"screens"};
-    ::CScores scores_;
+    CScores scores_;
     CSpriteManager sprites_;
     std::unique_ptr<GlFrame> frame_;
     RecordingSound sound_;

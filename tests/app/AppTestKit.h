@@ -283,7 +283,7 @@ protected:
     CMenu& mainMenu() { return menus_[0]; }
     CMenu& optionsMenu() { return menus_[1]; }
     CMenu& inGameMenu() { return menus_[5]; }
-    ::CScores scores_;
+    CScores scores_;
     CSpriteManager sprites_;
     ScriptedFrame frame_;
     RecordingSound sound_;

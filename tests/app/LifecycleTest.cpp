@@ -27,9 +27,9 @@ TEST_F(LifecycleTest, FirstStartWritesLanguageLogAndEmptyScores) {
     EXPECT_GT(session, 0u) << "the separator comes first";
 
     ASSERT_TRUE(Exists("scores.ini"));
-    ::CScores stored;
+    CScores stored;
     ASSERT_TRUE(stored.LoadScores());
-    for (int t = 0; t < ::CScores::kTables; ++t) EXPECT_EQ(stored.GetEntry(t, 0).score, 0u);
+    for (int t = 0; t < CScores::kTables; ++t) EXPECT_EQ(stored.GetEntry(t, 0).score, 0u);
 
     EXPECT_EQ(shell_->Screen(), ScreenState::MainMenu);
     EXPECT_EQ(shell_->Game().gameIndex, 1);
@@ -63,7 +63,7 @@ TEST_F(LifecycleTest, DefaultsWithoutSettings) {
 
 TEST_F(LifecycleTest, ExistingScoresAreLoadedNotOverwritten) {
     {
-        ::CScores earlier;
+        CScores earlier;
         earlier.SetTable(5);
         ASSERT_TRUE(earlier.AddScore(4321));
         earlier.SaveScores();

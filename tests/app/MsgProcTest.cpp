@@ -290,7 +290,7 @@ TEST_F(MsgProcTest, EndWithAScoreEntersItsTableAndTakesTheName) {
     Send(WM_KEYDOWN, VK_RETURN);
     Send(WM_CHAR, '\r');
     EXPECT_FALSE(scores_.IsNameEntryActive());
-    ::CScores stored;
+    CScores stored;
     ASSERT_TRUE(stored.LoadScores());
     EXPECT_STREQ(stored.GetEntry(3, 0).name, "Zo");
     EXPECT_EQ(stored.GetEntry(3, 0).score, 1234u);
@@ -314,7 +314,7 @@ TEST_F(MsgProcTest, ATypedCharacterTheNameCannotTakePlaysTheRefusal) {
     Send(WM_CHAR, kUntypableCharacter);
     EXPECT_EQ(refusals(), before + 1);
     EXPECT_STREQ(scores_.GetRow(0).name, "Z");
-    while (std::strlen(scores_.GetRow(0).name) < static_cast<size_t>(::CScores::kMaxNameLength)) Send(WM_CHAR, 'a');
+    while (std::strlen(scores_.GetRow(0).name) < static_cast<size_t>(CScores::kMaxNameLength)) Send(WM_CHAR, 'a');
     EXPECT_EQ(refusals(), before + 1);
     Send(WM_CHAR, 'b');  // the name is full
     EXPECT_EQ(refusals(), before + 2);
@@ -330,7 +330,7 @@ TEST_F(MsgProcTest, HighScoreActionsEndNameEntryKeepingTheScore) {
         Send(WM_CHAR, 'Q');
         Click(action);
         EXPECT_FALSE(scores_.IsNameEntryActive()) << action;
-        ::CScores stored;
+        CScores stored;
         stored.LoadScores();
         EXPECT_EQ(stored.GetEntry(2, 0).score, 500u) << "saved by spot " << action;
         EXPECT_STREQ(stored.GetEntry(2, 0).name, "Q") << "saved by spot " << action;
@@ -347,7 +347,7 @@ TEST_F(MsgProcTest, ClearEmptiesEveryTable) {
     Click(spot::Clear);
     Click(spot::Yes);
     EXPECT_EQ(scores_.GetEntry(4, 0).score, 0u);
-    ::CScores stored;
+    CScores stored;
     ASSERT_TRUE(stored.LoadScores());
     EXPECT_EQ(stored.GetEntry(4, 0).score, 0u);
 }

@@ -1,25 +1,19 @@
-// "play.url": which addresses are opened, and that the address reaches the opener as one
-// argument, never through a shell.
+// "play.url": which addresses are opened, and what happens to them at the game's end.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "app/PlayUrl.h"
 #include "common/ScratchFolder.h"
+#include "common/ScriptedPlatform.h"
 
 namespace lumoratest {
 
 using namespace lumora;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class PlayUrlTest : public ::testing::Test {
 protected:
@@ -60,31 +54,49 @@ TEST_F(PlayUrlTest, ReadsOnlyAcceptableAddresses) {
     EXPECT_EQ(ReadPlayUrl(dir_ + "/missing.url"), "");
     EXPECT_FALSE(IsOpenableUrl("https://example.org/" + std::string(3000, 'a')));
     EXPECT_FALSE(IsOpenableUrl(std::string("https://example.org/\x01")));
+    // Shell text in an address is no reason to refuse it: the opener gets it as one argument.
+    EXPECT_TRUE(IsOpenableUrl("https://example.org/?q=$(touch${IFS}/tmp/pwned);x=`id`&y='1'|z>w"));
 }
 
-TEST_F(PlayUrlTest, AddressReachesTheOpenerAsOneUntouchedArgument) {
-    // An opener that writes how many arguments it got and the first one.
-    const std::string out = dir_ + "/args.txt";
-    const std::string opener = Write("opener.sh", "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > \"" +
-                                                      out + ".tmp\" && mv \"" + out + ".tmp\" \"" +
-                                                      out + "\"\n");
-    fs::permissions(opener, fs::perms::owner_all);
-    const std::string url =
-        "https://example.org/?q=$(touch${IFS}" + dir_ + "/pwned);x=`id`&y='1'|z>w";
-    ASSERT_TRUE(IsOpenableUrl(url));
-    ASSERT_TRUE(LaunchUrl(url, opener.c_str()));
-
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(out);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), "1\n" + url);
-    EXPECT_FALSE(fs::exists(dir_ + "/pwned"));
-}
-
-TEST_F(PlayUrlTest, MissingOpenerIsReportedNotFatal) {
-    EXPECT_FALSE(LaunchUrl("https://example.org/", "/nonexistent/opener-program"));
+// At the game's end the address goes to the platform as it stands; a file that names no
+// acceptable address or an opener that does not start is logged, a missing file is not.
+TEST(PlayUrlOpen, TheAddressGoesToThePlatformAndFailuresAreLogged) {
+    struct Opener : ScriptedPlatform {
+        bool starts = true;
+        std::vector<std::string> opened;
+        bool OpenUrl(const std::string& url) override {
+            opened.push_back(url);
+            return starts;
+        }
+    };
+    struct Case {
+        const char* file;  // nullptr: no play.url
+        bool starts;
+        const char* opened;  // "" when nothing is handed on
+        const char* logged;  // "" when nothing is logged
+    } cases[] = {
+        {"[InternetShortcut]\r\nURL=https://example.org/x?a=1\r\n", true, "https://example.org/x?a=1", ""},
+        {"[InternetShortcut]\r\nURL=https://example.org/\r\n", false, "https://example.org/",
+         "WARNING: could not start xdg-open for 'play.url'"},
+        {"[InternetShortcut]\r\nURL=file:///etc/passwd\r\n", true, "",
+         "WARNING: 'play.url' holds no http or https address; not opened"},
+        {nullptr, true, "", ""},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder game("url-open");
+        if (c.file) game.Write("play.url", c.file);
+        Opener platform;
+        platform.starts = c.starts;
+        OpenPlayUrl(game.PathOf("play.url"), platform);
+        const std::string what = c.file ? c.file : "(no file)";
+        EXPECT_EQ(platform.opened, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{})
+            << what;
+        const std::string log = game.Read("applog.htm");
+        if (*c.logged)
+            EXPECT_NE(log.find(c.logged), std::string::npos) << what << "\n" << log;
+        else
+            EXPECT_EQ(log, "") << what;
+    }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(ReplayShelfTest, StartMatchesTheReplaysToTheSavedRows) {
     Put("replays/table4-row02.rpl", best);
     Put("replays/table4-row07.rpl", best);   // a row without a score
     shell_.reset();
-    ::CScores fresh;
+    CScores fresh;
     scores_ = fresh;
     Start();
     EXPECT_EQ(Column(4), (std::vector<int>{300, 200, 100, -1, -1, -1, -1, -1, -1, -1}));

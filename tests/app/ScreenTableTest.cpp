@@ -79,7 +79,7 @@ TEST(ScreenTable, AStepThatDoesNotFinishHandsTheMessageOn) {
 
     AppOptions options;
     RecordingSound sound;
-    ::CScores scores;
+    CScores scores;
     ScriptedFrame frame;
     GameState game;
     KeyBindings keys = KeyBindings::Defaults();

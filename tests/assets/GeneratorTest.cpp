@@ -17,6 +17,8 @@
 #include "files/GamePath.h"
 #include "files/Ini.h"
 
+using namespace lumora;
+
 using namespace lumoratest;
 
 namespace {

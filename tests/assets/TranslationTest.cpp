@@ -348,7 +348,7 @@ TEST_F(Layout, EveryMenuFitsItsItemsInEveryLanguage) {
 TEST_F(Layout, EveryStringOfEveryScreenFitsItsItemInEveryLanguage) {
     SceneRenderer scene([](const std::string&, MeshFile&) { return false; });
     GameState game;
-    ::CScores scores;
+    CScores scores;
     CMenu& main = menus_[0];
     CMenu& options = menus_[1];
     CMenu& select = menus_[2];

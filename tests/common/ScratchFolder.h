@@ -29,7 +29,7 @@ public:
         if (mkdtemp(templ.data()) == nullptr)
             throw std::runtime_error("cannot make a scratch folder from " + templ);
         dir_ = templ;
-        if (role_ == Role::GameFolder) files_ = std::make_unique<FilesContext>(dir_);
+        if (role_ == Role::GameFolder) files_ = std::make_unique<lumora::FilesContext>(dir_);
     }
     ~ScratchFolder() {
         files_.reset();
@@ -80,7 +80,7 @@ public:
 private:
     std::string dir_;
     Role role_;
-    std::unique_ptr<FilesContext> files_;  // while the folder is the game folder
+    std::unique_ptr<lumora::FilesContext> files_;  // while the folder is the game folder
 };
 
 }  // namespace lumoratest

@@ -9,6 +9,8 @@
 #include "FilesTestKit.h"
 #include "files/Log.h"
 
+using namespace lumora;
+
 namespace {
 
 class ConfigTest : public FilesFolderTest {};

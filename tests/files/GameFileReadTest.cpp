@@ -16,6 +16,8 @@
 #include "files/OpenFile.h"
 #include "files/Scores.h"
 
+using namespace lumora;
+
 namespace {
 
 class GameFileReadTest : public FilesFolderTest {

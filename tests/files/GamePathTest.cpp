@@ -1,9 +1,12 @@
 #include "files/GamePath.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "FilesTestKit.h"
 #include "files/Log.h"
+
+using namespace lumora;
 
 namespace {
 
@@ -75,6 +78,25 @@ TEST_F(GamePathTest, NamesLeavingTheGameFolderAreRefused) {
             EXPECT_EQ(log.find("WARNING"), std::string::npos) << c.name;
         }
     }
+}
+
+// Contexts that end in another order than they were made leave the stack whole: the one in
+// use is always a living one, and the fixture's comes back when both are gone.
+TEST_F(GamePathTest, ContextsEndingOutOfOrderLeaveTheOneBeforeInUse) {
+    std::optional<FilesContext> first, second;
+    first.emplace(PathOf("first"));
+    second.emplace(PathOf("second"));
+    first.reset();
+    EXPECT_EQ(GameFolder(), PathOf("second"));
+    second.reset();
+    EXPECT_EQ(GameFolder(), dir_);
+    // And the other order.
+    first.emplace(PathOf("first"));
+    second.emplace(PathOf("second"));
+    second.reset();
+    EXPECT_EQ(GameFolder(), PathOf("first"));
+    first.reset();
+    EXPECT_EQ(GameFolder(), dir_);
 }
 
 TEST_F(GamePathTest, EmptyFolderMeansCurrentDirectory) {

@@ -7,6 +7,8 @@
 #include "files/Config.h"
 #include "files/Ini.h"
 
+using namespace lumora;
+
 namespace {
 
 class IniBadInputTest : public FilesFolderTest {};

@@ -13,6 +13,8 @@
 #include "files/Config.h"
 #include "files/Ini.h"
 
+using namespace lumora;
+
 namespace {
 
 enum class Enc { Ansi, Utf16Le, Utf16Be };

@@ -10,6 +10,8 @@
 #include "FilesTestKit.h"
 #include "FilesUnprivilegedTestKit.h"
 
+using namespace lumora;
+
 namespace {
 
 class IniTest : public FilesFolderTest {};

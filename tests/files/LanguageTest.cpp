@@ -13,6 +13,8 @@
 #include "files/Config.h"
 #include "files/Ini.h"
 
+using namespace lumora;
+
 namespace {
 
 // The clock that spaces the looks at the disk, moved by hand.
@@ -70,6 +72,16 @@ TEST_F(LanguageTest, LooksUpTheCurrentLanguage) {
         SetLanguageName(language);
         ExpectSameAsFreshRead({"New Game", "new game", " Options ", "Empty", "Loading...", "none"});
     }
+}
+
+// Key names ignore the letter case of the game's 8-bit text, accented capitals too, as a
+// read of the file does.
+TEST_F(LanguageTest, KeysIgnoreTheLetterCaseOfAccentedLetters) {
+    Put("language.ini", "[DEUTSCH]\n\xC4rger=Trouble\n\xDC ber=Over\n");
+    SetLanguageName("DEUTSCH");
+    EXPECT_STREQ(LanguageString("\xE4rger"), "Trouble");
+    EXPECT_STREQ(LanguageString("\xFC BER"), "Over");
+    ExpectSameAsFreshRead({"\xE4RGER", "\xC4rger", "\xFC ber"});
 }
 
 TEST_F(LanguageTest, LongValuesAreCutTo254) {
@@ -217,6 +229,24 @@ TEST_F(LanguageTest, EachFilesContextKeepsItsFolderAndLanguage) {
     EXPECT_EQ(GameFolder(), dir_);
     EXPECT_STREQ(GetLanguageName(), "ENGLISH");
     EXPECT_STREQ(LanguageString("Hello"), "outer");
+}
+
+// A text handed out stays as it was: later lookups, in this language or another, and a
+// change of the file do not overwrite it.
+TEST_F(LanguageTest, ATextStaysAsItWasAfterLaterLookups) {
+    Put("language.ini", kLanguageFile);
+    SetLanguageName("DEUTSCH");
+    const char* newGame = LanguageString("New Game");
+    const char* options = LanguageString("Options");
+    const char* english = LanguageStringFrom("ENGLISH", "Loading...");
+    EXPECT_STREQ(LanguageString("Empty"), "");
+    Put("language.ini", "[DEUTSCH]\r\nNew Game=Neu\r\nOptions=Einstellungen und mehr\r\n");
+    NextCheck();
+    EXPECT_STREQ(LanguageString("Options"), "Einstellungen und mehr");
+    EXPECT_STREQ(LanguageString("New Game"), "Neu");
+    EXPECT_STREQ(newGame, "Neues Spiel");
+    EXPECT_STREQ(options, "Optionen");
+    EXPECT_STREQ(english, "Graphics\\loading.tga");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "FilesTestKit.h"
 #include "FilesUnprivilegedTestKit.h"
 
+using namespace lumora;
+
 namespace {
 
 class LogTest : public FilesFolderTest {};
@@ -139,6 +141,24 @@ TEST_F(LogTest, RepeatsWithinASecondAreCountedNotWritten) {
     WriteLog("again", LogNewFile);
     FlushLogRepeats();
     EXPECT_EQ(Get("applog.htm").find("repeated"), std::string::npos);
+}
+
+// Closing the log as the game ends writes the counts still waiting; what comes after the
+// close is written as it comes, so nothing waits for a count that no one writes.
+TEST_F(LogTest, ClosingWritesTheWaitingCountsAndLaterLinesInFull) {
+    WriteLog("start", LogNewFile);
+    WriteLog("again");
+    WriteLog("again");
+    WriteLog("again");
+    CloseLog();
+    std::string log = Get("applog.htm");
+    EXPECT_NE(log.find(" : again (repeated 2 more times)<BR>"), std::string::npos) << log;
+    WriteLog("late");
+    WriteLog("late");
+    log = Get("applog.htm");
+    size_t lines = 0;
+    for (size_t at = log.find(" : late<BR>"); at != std::string::npos; at = log.find(" : late<BR>", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << log;
 }
 
 // However much is logged, applog.htm stays under 1 MB and says once that it is full. Past

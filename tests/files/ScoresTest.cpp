@@ -6,6 +6,8 @@
 #include "files/Ini.h"
 #include "files/Language.h"
 
+using namespace lumora;
+
 namespace {
 
 using lumora::WinMessage;

@@ -21,6 +21,8 @@
 #include "files/Log.h"
 #include "files/Scores.h"
 
+using namespace lumora;
+
 namespace {
 
 using lumora::WinMessage;

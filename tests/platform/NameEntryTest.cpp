@@ -22,7 +22,7 @@ namespace {
 
 // Types a text as SDL delivers it, one character per text event, in the language's code
 // page, and hands every message to the table.
-void Type(::CScores& scores, const std::string& utf8, const std::string& codePage) {
+void Type(CScores& scores, const std::string& utf8, const std::string& codePage) {
     MessageContext context;
     context.codePage = codePage;
     for (size_t i = 0; i < utf8.size();) {
@@ -76,7 +76,7 @@ TEST_P(NameEntry, ATypedNameKeepsItsLettersThroughScoresIni) {
     const std::string symbols = LanguageString("SymbolList");
     ASSERT_FALSE(symbols.empty()) << c.language;
 
-    ::CScores scores;
+    CScores scores;
     scores.SetTable(2);
     ASSERT_TRUE(scores.AddScore(1500));
     Type(scores, c.typed, page);
@@ -92,7 +92,7 @@ TEST_P(NameEntry, ATypedNameKeepsItsLettersThroughScoresIni) {
 
     // The file holds the bytes as Windows writes them, and a new start reads them back.
     EXPECT_NE(folder_->Read("scores.ini").find(Hex(c.stored)), std::string::npos);
-    ::CScores again;
+    CScores again;
     ASSERT_TRUE(again.LoadScores());
     EXPECT_EQ(std::string(again.GetEntry(2, 0).name), c.stored);
     EXPECT_EQ(again.GetEntry(2, 0).score, 1500u);
@@ -153,7 +153,7 @@ TEST(NameLetters, EveryLetterOfEachCodePageIsTypedAndDrawn) {
                 utf8 += static_cast<char>(0xC0 | (c >> 6));
                 utf8 += static_cast<char>(0x80 | (c & 0x3F));
             }
-            ::CScores scores;
+            CScores scores;
             scores.SetTable(0);
             ASSERT_TRUE(scores.AddScore(1));
             Type(scores, utf8, page);
