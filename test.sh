@@ -37,9 +37,9 @@ phase "building in $BUILD"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 
-# The end-to-end scripts drive real-time games: one for every four cores at once in each pass
-# (two to six; the two passes overlap), each taking a slot of the "e2e" resource.
-E2E_SLOTS=${LUMORA_E2E_SLOTS:-$((JOBS / 4))}
+# The end-to-end scripts drive real-time games: one for every three cores at once in each
+# pass (two to six), each taking a slot of the "e2e" resource.
+E2E_SLOTS=${LUMORA_E2E_SLOTS:-$((JOBS / 3))}
 [ "$E2E_SLOTS" -ge 2 ] || E2E_SLOTS=2
 [ "$E2E_SLOTS" -le 6 ] || E2E_SLOTS=6
 printf '{"version": {"major": 1, "minor": 0},\n "local": [{"e2e": [{"id": "slots", "slots": %d}]}]}\n' \
