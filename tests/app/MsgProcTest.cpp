@@ -200,6 +200,27 @@ TEST_F(MsgProcTest, ToggleCommandSetsTheButtonToTheComingMode) {
     EXPECT_EQ(frame_.frameMessages.back(), WM_COMMAND) << "the frame toggles afterwards";
 }
 
+// An option's check box in another menu than Options changes the game's one value: the
+// options menu's tick, the game and config.ini follow it at once.
+TEST_F(MsgProcTest, AnOptionBoxInAnyMenuChangesTheOneOption) {
+    constexpr int kMusicBox = 3;
+    Put("menu-pause.xml", MenuXml({{spot::Resume, "btnResume", "procResume", false},
+                                   {spot::End, "btnEnd", "procEnd", false},
+                                   {kMusicBox, "btnMusic", "", true}}));
+    Start();
+    shell_->SetScreen(ScreenState::Paused);
+    Click(kMusicBox);
+    EXPECT_TRUE(shell_->MenuOfScreen(ScreenState::Paused)->IsChecked("btnMusic"));
+    EXPECT_TRUE(optionsMenu().IsChecked("btnMusic"));
+    EXPECT_TRUE(shell_->Options().IsOn(Option::Music));
+    EXPECT_EQ(Config("OPTIONS", "btnMusic"), "1");
+    shell_->SetScreen(ScreenState::Options);
+    Click(spot::Music);
+    EXPECT_FALSE(shell_->MenuOfScreen(ScreenState::Paused)->IsChecked("btnMusic"));
+    EXPECT_FALSE(shell_->Options().IsOn(Option::Music));
+    EXPECT_EQ(Config("OPTIONS", "btnMusic"), "0");
+}
+
 // The arrows reach all six tables, in the order of the game selection, round at the ends.
 TEST_F(MsgProcTest, PreviousAndNextStepThroughEveryTable) {
     struct Case {
