@@ -40,15 +40,15 @@ class GameShell::RulesServices : public GameServices {
 public:
     explicit RulesServices(GameShell& shell) : shell_(shell) {}
 
-    bool SoundOn() const override { return shell_.options_.soundOn; }
-    bool MusicOn() const override { return shell_.options_.musicOn; }
+    bool SoundOn() const override { return shell_.options_.IsOn(Option::Sound); }
+    bool MusicOn() const override { return shell_.options_.IsOn(Option::Music); }
     void PlayEffect(int effect) override { shell_.sound_.PlayEffect(effect); }
     ScreenState GetScreenState() const override { return shell_.screen_; }
     void SetScreenState(ScreenState state) override { shell_.screen_ = state; }
     void SetTable(unsigned table) override { shell_.scores_.SetTable(table); }
     bool AddScore(uint32_t score) override { return shell_.OfferScore(score); }
     bool IsMusicPlaying() const override { return shell_.sound_.IsMusicPlaying(); }
-    void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.musicOn, shell_.playlistRandom_); }
+    void PlayNextTune() override { shell_.sound_.PlayNextTune(shell_.options_.IsOn(Option::Music), shell_.playlistRandom_); }
     bool IsKeyDown(uint32_t virtualKey) const override {
         return shell_.frame_.Platform().IsKeyDown(virtualKey);
     }
@@ -64,7 +64,7 @@ class GameShell::ScreenServices : public ScreenHooks {
 public:
     explicit ScreenServices(GameShell& shell) : shell_(shell) {}
 
-    void StartGame() override { shell_.recorder_.Start(shell_.game_, shell_.options_.blocksType); }
+    void StartGame() override { shell_.recorder_.Start(shell_.game_, shell_.BlocksType()); }
     void PauseGame() override { shell_.recorder_.Pause(shell_.game_); }
     void ResumeGame() override { shell_.recorder_.Resume(shell_.game_); }
     bool EndGame() override {
@@ -112,6 +112,10 @@ static bool UsableMainMenu(const CMenu& menu, bool loaded) {
 }
 
 void GameShell::LoadMenus() {
+    // The options as config.ini holds them, which every menu's option check boxes show.
+    options_.Read();
+    for (size_t i = 0; i < ScreenRows().size(); ++i) menus_.Row(i).UseOptions(options_);
+    menus_.Question().UseOptions(options_);
     // In their load order: the rows' menus, with the high-score screen's question in its turn.
     const char* mainFile = RowOf(ScreenState::MainMenu).menuFile;
     bool mainLoaded = false;
@@ -172,13 +176,6 @@ HRESULT_T GameShell::OneTimeSceneInit() {
     if (!scores_.LoadScores()) scores_.SaveScores();
     replays_.Refresh(scores_);
 
-    const CMenu& optionsMenu = *menus_.Of(ScreenState::Options);
-    // The check boxes as the options menu shows them; the block type as config.ini has it.
-    options_.musicOn = optionsMenu.IsChecked(OptionButton(Option::Music));
-    options_.soundOn = optionsMenu.IsChecked(OptionButton(Option::Sound));
-    options_.dynamicBack = optionsMenu.IsChecked(OptionButton(Option::DynamicBack));
-    options_.colourMarks = optionsMenu.IsChecked(OptionButton(Option::ColourMarks));
-    options_.blocksType = static_cast<int>(ReadOption(Option::BlocksType));
     LoadKeyBindings();
 
     scene_->LoadMeshFolder(kGraphicsFolder);
@@ -225,7 +222,7 @@ HRESULT_T GameShell::InitDeviceObjects() {
 
     scene_->LoadMeshTextures(*device, kGraphicsFolder);
     sprites_.LoadFont(kFontFile);
-    scene_->SelectCellMeshes(options_.blocksType);
+    scene_->SelectCellMeshes(BlocksType());
 
     uint32_t spent = frame_.Platform().TimeMs() - waitStart;
     if (spent < kLoadingWaitMs) {
@@ -261,7 +258,7 @@ void GameShell::StartSoundSystems() {
     sound_.InitSampleManager();
     // The sample manager starts at the configured volumes; with sound effects off no menu
     // sound plays from the first frame on.
-    if (!options_.soundOn) sound_.SetEffectsVolume(0.0f);
+    if (!options_.IsOn(Option::Sound)) sound_.SetEffectsVolume(0.0f);
     sound_.InitEffects();
     for (const char* file : kEffectFiles) sound_.LoadEffect(file);
     sound_.InitMidi();
@@ -360,9 +357,9 @@ HRESULT_T GameShell::Render() {
     frame.platform = &frame_.Platform();
     frame.game = &game_;
     frame.screen = screen_;
-    frame.dynamicBack = options_.dynamicBack;
-    frame.blocksType = options_.blocksType;
-    frame.colourMarks = options_.colourMarks;
+    frame.dynamicBack = options_.IsOn(Option::DynamicBack);
+    frame.blocksType = BlocksType();
+    frame.colourMarks = options_.IsOn(Option::ColourMarks);
     frame.look = RowOf(screen_).look;
     frame.menu = menus_.Of(screen_);
     frame.hudMenu = menus_.Of(ScreenState::Playing);
@@ -640,7 +637,7 @@ void GameShell::StopWatching() {
     if (gameBeforeWatch_) game_ = *gameBeforeWatch_;
     gameBeforeWatch_.reset();
     game_.gameIndex = watchTable_;
-    scene_->SelectCellMeshes(options_.blocksType);
+    scene_->SelectCellMeshes(BlocksType());
     screen_ = ScreenState::HighScores;
     ShowMenuAnew(ShownBy::Game);
 }

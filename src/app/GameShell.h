@@ -90,9 +90,10 @@ public:
     int ControlsWaiting() const { return memory_.controlsWaiting; }
     int ControlsMovedFrom() const { return memory_.controlsMovedFrom; }
     void SetScreen(ScreenState state) { screen_ = state; }
-    AppOptions& Options() { return options_; }
+    // The game's options, which the options menu's check boxes show and change.
+    OptionValues& Options() { return options_; }
     const KeyBindings& Keys() const { return keys_; }
-    const AppOptions& Options() const { return options_; }
+    const OptionValues& Options() const { return options_; }
     // The services the rules call out to (effects, score table, music, keys, clock).
     GameServices& Services();
     // The sound systems were started (the first InitDeviceObjects has run).
@@ -171,7 +172,9 @@ private:
 
     GameState game_;
     ScreenState screen_ = ScreenState::MainMenu;
-    AppOptions options_;
+    OptionValues options_;
+    // The block type as stored (shown as OptionInRange has it).
+    int BlocksType() const { return static_cast<int>(options_.Get(Option::BlocksType)); }
     KeyBindings keys_ = KeyBindings::Defaults();
     std::string_view shippedMainMenu_;
     bool soundStarted_ = false;  // the window is remembered: sound systems started once

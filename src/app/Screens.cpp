@@ -81,10 +81,10 @@ bool MainMenuStep(ScreenContext& c, const WinMessage& msg, int x, int y) {
 
 void NextBlocksType(ScreenContext& c) {
     // Taken as unsigned: a negative setting read from config.ini also starts over at 0.
-    int& type = c.options.blocksType;
+    int type = static_cast<int>(c.options.Get(Option::BlocksType));
     type = static_cast<unsigned>(type) >= 4u ? 0 : type + 1;
     c.hooks.SelectCellMeshes(type);
-    WriteOption(Option::BlocksType, type);
+    c.options.Set(Option::BlocksType, type);
 }
 
 // The next section of language.ini after the current language (the first one when the
@@ -111,12 +111,10 @@ bool OptionsStep(ScreenContext& c, const WinMessage& msg, int x, int y) {
     const char* action = c.Ask(options, msg, x, y);
     if (action[0] == '\0') action = c.AskByKey(options, msg, IsKey(msg, VK_ESCAPE), "procClose");
     if (Is(action, "procSoundMode")) {
-        c.options.soundOn = options.IsChecked(OptionButton(Option::Sound));
-        // Back on, at the volume the player set, not louder.
-        c.sound.SetEffectsVolume(c.options.soundOn ? ConfiguredVolume(Option::EffectsVolume) : 0.0f);
+        // The box has set the option. Back on, at the volume the player set, not louder.
+        c.sound.SetEffectsVolume(c.options.IsOn(Option::Sound) ? ConfiguredVolume(Option::EffectsVolume) : 0.0f);
     } else if (Is(action, "procMusicMode")) {
-        c.options.musicOn = options.IsChecked(OptionButton(Option::Music));
-        if (c.options.musicOn) {
+        if (c.options.IsOn(Option::Music)) {
             c.sound.SetMusicVolume(ConfiguredVolume(Option::MusicVolume));
         } else {
             c.sound.SetMusicVolume(0.0f);
@@ -126,10 +124,6 @@ bool OptionsStep(ScreenContext& c, const WinMessage& msg, int x, int y) {
         // Only when the button and the mode disagree; the command's own handling then sets
         // the button to the new mode.
         if (options.IsChecked(OptionButton(Option::FullScreen)) == c.frame.FrameWindowed()) c.frame.SendCommand(IDM_TOGGLEFULLSCREEN);
-    } else if (Is(action, "procDynamicBack")) {
-        c.options.dynamicBack = options.IsChecked(OptionButton(Option::DynamicBack));
-    } else if (Is(action, "procColourMarks")) {
-        c.options.colourMarks = options.IsChecked(OptionButton(Option::ColourMarks));
     } else if (Is(action, "procBlocksType")) {
         NextBlocksType(c);
     } else if (Is(action, "procLanguage")) {

@@ -15,6 +15,7 @@
 
 #include "app/AppFrame.h"
 #include "app/AppSound.h"
+#include "files/Options.h"
 #include "game/GameState.h"
 #include "game/KeyBindings.h"
 #include "render/Scene.h"
@@ -26,16 +27,6 @@ class CMenu;
 class CScores;
 class CSpriteManager;
 struct MenuPointer;
-
-// Options of the options screen as the game uses them (files/Options.h names their keys
-// and defaults; the full-screen choice is the frame's windowed flag).
-struct AppOptions {
-    bool soundOn = false;
-    bool musicOn = false;
-    bool dynamicBack = false;
-    int blocksType = kDefaultBlocksType;  // as stored; shown as OptionInRange has it
-    bool colourMarks = false;  // a mark per colour on every cell
-};
 
 // What the screens keep between messages besides their menus.
 struct ScreenMemory {
@@ -76,7 +67,7 @@ class ScreenMenus;
 
 // The narrow context of the steps.
 struct ScreenContext {
-    AppOptions& options;
+    OptionValues& options;  // the game's one set (files/Options.h)
     AppSound& sound;
     CScores& scores;
     AppFrame& frame;

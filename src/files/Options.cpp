@@ -1,5 +1,7 @@
 #include "files/Options.h"
 
+#include <cstring>
+
 #include "files/Config.h"
 
 namespace lumora {
@@ -7,6 +9,12 @@ namespace lumora {
 namespace {
 constexpr const char* kOptionsSection = "OPTIONS";
 }  // namespace
+
+const OptionRow* OptionOfButton(const char* button) {
+    for (const OptionRow& row : kOptionRows)
+        if (row.button != nullptr && std::strcmp(row.button, button) == 0) return &row;
+    return nullptr;
+}
 
 double ReadOption(Option option) {
     const OptionRow& row = OptionRowOf(option);
@@ -29,6 +37,21 @@ double OptionInRange(Option option, double value) {
     const OptionRow& row = OptionRowOf(option);
     // Written so that a value that is not a number fails the test too.
     return value >= row.low && value <= row.high ? value : row.fallback;
+}
+
+OptionValues::OptionValues() {
+    for (const OptionRow& row : kOptionRows) values_[static_cast<int>(row.option)] = row.fallback;
+}
+
+void OptionValues::Read() {
+    for (const OptionRow& row : kOptionRows) values_[static_cast<int>(row.option)] = ReadOption(row.option);
+}
+
+bool OptionValues::Set(Option option, double value) {
+    const OptionRow& row = OptionRowOf(option);
+    // As stored: a whole number is kept as the whole number written.
+    values_[static_cast<int>(option)] = row.whole ? static_cast<int>(value) : static_cast<float>(value);
+    return WriteOption(option, value);
 }
 
 }  // namespace lumora

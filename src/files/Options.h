@@ -25,8 +25,8 @@ struct OptionRow {
     double fallback;     // the value when config.ini has none
     double low, high;    // the values the game shows and draws it with
     bool whole;          // a whole number, stored with "%d" (else "%f")
-    // The options menu's button that shows it (a check box's tick; the menu keeps a check
-    // box's state under the box's own name, which is the key), or null.
+    // The options menu's button that shows it, or null. A check box of that name in any menu
+    // draws its tick from the option's value and a click on it changes the option.
     const char* button;
 };
 
@@ -47,6 +47,10 @@ constexpr const char* OptionButton(Option option) {
     return OptionRowOf(option).button ? OptionRowOf(option).button : "";
 }
 
+// The option a menu button shows (a check box of that name, names compared exactly), or
+// null when the button shows none.
+const OptionRow* OptionOfButton(const char* button);
+
 // The setting as config.ini holds it (its leading number, by the INI files' rule), the
 // default when config.ini has none. A value outside the range is given as it stands: the
 // game keeps what the player's file says and shows it as OptionInRange does.
@@ -57,5 +61,24 @@ bool WriteOption(Option option, double value);
 // The value the game shows and draws for a stored one: the value itself inside the range,
 // else (also for a value that is not a number) the default.
 double OptionInRange(Option option, double value);
+
+// The options as the running game holds them: read from config.ini at once (Read), and each
+// change written there through WriteOption as it is made. The game keeps one, and its menus'
+// check boxes show and change its values, so the game, the ticks and config.ini agree.
+class OptionValues {
+public:
+    OptionValues();  // every option at its default
+    // Every option as config.ini holds it now (ReadOption).
+    void Read();
+    double Get(Option option) const { return values_[static_cast<int>(option)]; }
+    // A check box's option: ticked for any value but 0.
+    bool IsOn(Option option) const { return Get(option) != 0; }
+    // Keeps the value and writes it to config.ini; false when the write failed (logged). The
+    // value is kept for the session even then: the player's choice holds until the game ends.
+    bool Set(Option option, double value);
+
+private:
+    double values_[kOptionCount];
+};
 
 }  // namespace lumora

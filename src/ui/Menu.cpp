@@ -1,6 +1,6 @@
 // A menu at run time: drawing every frame and the handling of pointer, click and typing
-// messages. Menus report only through the action names they return and the option states
-// they write to config.ini.
+// messages. Menus report only through the action names they return, the options their check
+// boxes set and the other states they write to config.ini.
 #include "ui/Menu.h"
 
 #include <cmath>
@@ -81,7 +81,7 @@ int EditLimit(float maxlen) {
 
 }  // namespace
 
-CMenu::CMenu() { Clear(); }
+CMenu::CMenu() : options_(&ownOptions_) { Clear(); }
 CMenu::~CMenu() = default;
 
 void CMenu::Clear() {
@@ -98,9 +98,18 @@ void CMenu::Clear() {
     lastPressed_ = -1;
 }
 
+const OptionRow* CMenu::OptionOf(const MenuButton& b) {
+    return b.outImgChecked[0] != '\0' && b.name[0] != '\0' ? OptionOfButton(b.name) : nullptr;
+}
+
+bool CMenu::IsTicked(const MenuButton& b) const {
+    if (const OptionRow* row = OptionOf(b)) return options_->IsOn(row->option);
+    return b.checked != 0;
+}
+
 bool CMenu::IsChecked(const char* name) const {
     for (unsigned i = 0; i < buttonCount_; ++i)
-        if (std::strcmp(buttons_[i].name, name) == 0 && buttons_[i].checked != 0) return true;
+        if (std::strcmp(buttons_[i].name, name) == 0 && IsTicked(buttons_[i])) return true;
     return false;
 }
 
@@ -174,7 +183,7 @@ void CMenu::Draw(CSpriteManager& sprites, uint32_t nowMs) {
         MenuButton& b = buttons_[i];
         const char* picture;
         const char* font;
-        if (b.checked)
+        if (IsTicked(b))
             picture = b.hovered ? b.overImgChecked : b.outImgChecked;
         else
             picture = b.hovered ? b.overImg : b.outImg;
@@ -361,7 +370,9 @@ const char* CMenu::Press(unsigned index, MenuSounds& sounds) {
     MenuButton& b = buttons_[index];
     lastPressed_ = static_cast<int>(index);
     PlaySound(sounds, clickSound_);
-    if (b.outImgChecked[0] != '\0') {
+    if (const OptionRow* row = OptionOf(b)) {
+        options_->Set(row->option, options_->IsOn(row->option) ? 0 : 1);
+    } else if (b.outImgChecked[0] != '\0') {
         b.checked = b.checked ? 0 : 1;
         WriteOptionInt(b.name, b.checked);
     }
@@ -534,6 +545,11 @@ void CMenu::SelectRadio(unsigned index) {
 void CMenu::SetChecked(const char* name, int state) {
     for (unsigned i = 0; i < buttonCount_; ++i) {
         if (std::strcmp(buttons_[i].name, name) != 0) continue;
+        if (const OptionRow* row = OptionOf(buttons_[i])) {
+            options_->Set(row->option, state);
+            SelectRadio(i);
+            continue;
+        }
         buttons_[i].checked = state;
         SelectRadio(i);
         WriteOptionInt(buttons_[i].name, buttons_[i].checked);

@@ -1,13 +1,15 @@
 // A menu screen: a background picture with buttons, sliders, edit boxes, images and texts,
 // laid out in an XML file read once at start. The game knows a menu only by its file, by
 // the action names its buttons and sliders return from HandleMessage, and by the names of
-// the items it asks about. Checkable buttons and sliders keep their states in config.ini,
-// section "OPTIONS", under their names.
+// the items it asks about. A check box named after one of the game's options (files/Options.h)
+// shows and changes that option's value in the OptionValues the menu uses; other checkable
+// buttons, and sliders, keep their states in config.ini, section "OPTIONS", under their names.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "files/Options.h"
 #include "system/WinMessage.h"
 
 namespace tinyxml2 {
@@ -33,6 +35,8 @@ struct MenuButton {
     char overImgChecked[80];
     char action[40];
     bool hovered;
+    // The state of a checkable button that shows no option (an option's check box draws its
+    // tick from the option: CMenu::IsTicked).
     int checked;
 };
 
@@ -94,10 +98,18 @@ public:
 
     CMenu();
     virtual ~CMenu();
+    // A copy would show the options of the set it was copied from: menus are not copied.
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
+    // The option values the menu's option check boxes show and change from now on (the
+    // game's one set, which outlives the menu). Without it the menu keeps a set of its own,
+    // read from config.ini at each load.
+    void UseOptions(OptionValues& options) { options_ = &options; }
 
     // Reads the menu file (a game name under the game folder). False when it cannot be read
-    // or parsed; the menu then stays empty. Restores checked states and slider values from
-    // config.ini.
+    // or parsed; the menu then stays empty. Restores the other checkable buttons' states and
+    // the slider values from config.ini.
     bool Load(const char* fileName);
     // The same from a menu file's text held in memory (size bytes); name stands for the file
     // in the log.
@@ -108,6 +120,9 @@ public:
 
     // True when a button of that name is checked.
     bool IsChecked(const char* name) const;
+    // True when the button shows its tick: an option's check box when the option is on, any
+    // other button when its own state is set.
+    bool IsTicked(const MenuButton& button) const;
     // True when a Text item has that name.
     bool HasText(const char* name) const;
     // Anchor and size of the first Text item of that name; 0.0 when there is none.
@@ -150,7 +165,8 @@ public:
     // Index of the lit button, or -1 when none is.
     int HighlightedButton() const;
 
-    // Sets every button of that name, applies its radio group and stores the state.
+    // Sets every button of that name, applies its radio group and stores the state (an
+    // option's check box sets the option).
     void SetChecked(const char* name, int state);
     // Makes the button the checked one of its radio group (nothing stored).
     void SelectRadio(unsigned index);
@@ -191,6 +207,8 @@ private:
     void Highlight(int index, bool byKey = true);
     void PlaySound(MenuSounds& sounds, const char* file) const;
     const MenuText* FindText(const char* name) const;
+    // The option a checkable button shows, or null (not checkable, or no option's name).
+    static const OptionRow* OptionOf(const MenuButton& button);
 
     char bgImage_[80];
     float xc_, yc_, width_, height_;
@@ -211,6 +229,8 @@ private:
     bool droppedItems_;
     bool keyLit_;      // the lit button was lit by the keyboard or the game, not the pointer
     int lastPressed_;  // the button last pressed, -1 for none
+    OptionValues ownOptions_;  // used until UseOptions hands the game's
+    OptionValues* options_;
 };
 
 }  // namespace lumora

@@ -176,14 +176,20 @@ bool CMenu::Fill(const tinyxml2::XMLDocument& doc, const char* fileName) {
     std::snprintf(line, sizeof line, "Loading XML menu:  '%s' ... OK", fileName);
     WriteLog(line);
 
-    // Option states kept in config.ini; an item without a name has no key to keep it under.
+    // States kept in config.ini; an item without a name has no key to keep it under. An
+    // option's check box shows the option's value: the menu's own set of values is read now,
+    // the game's set (UseOptions) is the game's to read.
+    bool showsOptions = false;
     for (unsigned i = 0; i < buttonCount_; ++i) {
         MenuButton& b = buttons_[i];
         int checked = 0;
-        if (b.outImgChecked[0] != '\0' && b.name[0] != '\0' &&
-            ReadConfigInt("OPTIONS", b.name, checked))
+        if (OptionOf(b) != nullptr)
+            showsOptions = true;
+        else if (b.outImgChecked[0] != '\0' && b.name[0] != '\0' &&
+                 ReadConfigInt("OPTIONS", b.name, checked))
             b.checked = checked;
     }
+    if (showsOptions && options_ == &ownOptions_) ownOptions_.Read();
     for (unsigned i = 0; i < sliderCount_; ++i) {
         MenuSlider& s = sliders_[i];
         float value = 0;

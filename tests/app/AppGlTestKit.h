@@ -87,7 +87,7 @@ public:
             error = "the shell did not start";
             return false;
         }
-        shell_->Options().dynamicBack = true;
+        shell_->Options().Set(Option::DynamicBack, 1);
         return true;
     }
     ~GlScreens() {
@@ -100,8 +100,8 @@ public:
         GameState& g = shell_->Game();
         g.now = now;
         g.frameRate = 60;
-        shell_->Options().blocksType = c.blocksType;
-        shell_->Options().dynamicBack = c.dynamicBack;
+        shell_->Options().Set(Option::BlocksType, c.blocksType);
+        shell_->Options().Set(Option::DynamicBack, c.dynamicBack ? 1 : 0);
         shell_->Scene().SelectCellMeshes(c.blocksType);
         shell_->SetScreen(c.screen);
         if (c.screen == ScreenState::Playing || c.screen == ScreenState::Paused ||

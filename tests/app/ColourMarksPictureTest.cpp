@@ -133,7 +133,7 @@ TEST(ColourMarksPicture, EverySevenColoursMarkStaysDistinctForTheCommonDeficienc
         for (int marks = 0; marks < 2; ++marks) {
             screens.SetUp({"busy colour game", ScreenState::Playing, look, false}, 12.5f);
             BusyColourGame(screens.Shell().Game());
-            screens.Shell().Options().colourMarks = marks == 1;
+            screens.Shell().Options().Set(Option::ColourMarks, marks);
             ASSERT_GE(screens.Render(), 0);
             int w = 0, h = 0;
             ASSERT_TRUE(screens.Device().ReadPicture(pictures[marks], w, h));
@@ -156,5 +156,5 @@ TEST(ColourMarksPicture, EverySevenColoursMarkStaysDistinctForTheCommonDeficienc
             }
         }
     }
-    screens.Shell().Options().colourMarks = false;
+    screens.Shell().Options().Set(Option::ColourMarks, 0);
 }

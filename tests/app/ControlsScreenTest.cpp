@@ -123,17 +123,17 @@ TEST_F(ControlsScreenTest, BoundKeysPlayPauseAndMoveInMenus) {
 // The option "Colour marks": off unless config.ini says so, on by its box, kept there.
 TEST_F(ControlsScreenTest, ColourMarksFollowTheirBoxAndAreKept) {
     Start();
-    EXPECT_FALSE(shell_->Options().colourMarks);
+    EXPECT_FALSE(shell_->Options().IsOn(Option::ColourMarks));
     shell_->SetScreen(ScreenState::Options);
     Click(spot::ColourMarks);
-    EXPECT_TRUE(shell_->Options().colourMarks);
+    EXPECT_TRUE(shell_->Options().IsOn(Option::ColourMarks));
     EXPECT_EQ(Config("OPTIONS", "btnColourMarks"), "1");
     shell_.reset();  // a new shell with menus of its own, as at the next start
     Start();
-    EXPECT_TRUE(shell_->Options().colourMarks);
+    EXPECT_TRUE(shell_->Options().IsOn(Option::ColourMarks));
     shell_->SetScreen(ScreenState::Options);
     Click(spot::ColourMarks);
-    EXPECT_FALSE(shell_->Options().colourMarks);
+    EXPECT_FALSE(shell_->Options().IsOn(Option::ColourMarks));
 }
 
 }  // namespace

@@ -47,18 +47,18 @@ TEST_F(LifecycleTest, StoredSettingsAreKept) {
     ASSERT_GE(shell_->OneTimeSceneInit(), 0);
     EXPECT_EQ(Config("LANGUAGE", "Name"), "GERMAN");
     EXPECT_STREQ(GetLanguageName(), "GERMAN");
-    EXPECT_TRUE(shell_->Options().musicOn);
-    EXPECT_FALSE(shell_->Options().soundOn);
-    EXPECT_TRUE(shell_->Options().dynamicBack);
-    EXPECT_EQ(shell_->Options().blocksType, 4);
+    EXPECT_TRUE(shell_->Options().IsOn(Option::Music));
+    EXPECT_FALSE(shell_->Options().IsOn(Option::Sound));
+    EXPECT_TRUE(shell_->Options().IsOn(Option::DynamicBack));
+    EXPECT_EQ(shell_->Options().Get(Option::BlocksType), 4);
 }
 
 TEST_F(LifecycleTest, DefaultsWithoutSettings) {
     Build();
     EXPECT_TRUE(shell_->StartsWindowed());
     ASSERT_GE(shell_->OneTimeSceneInit(), 0);
-    EXPECT_EQ(shell_->Options().blocksType, 2);
-    EXPECT_FALSE(shell_->Options().musicOn);
+    EXPECT_EQ(shell_->Options().Get(Option::BlocksType), 2);
+    EXPECT_FALSE(shell_->Options().IsOn(Option::Music));
 }
 
 TEST_F(LifecycleTest, ExistingScoresAreLoadedNotOverwritten) {
@@ -338,7 +338,7 @@ TEST_F(LifecycleTest, GameOverOffersTheScoreToTheGamesTable) {
 TEST_F(LifecycleTest, EffectsPlayOnlyWithTheSoundOption) {
     for (bool on : {true, false}) {
         Start();
-        shell_->Options().soundOn = on;
+        shell_->Options().Set(Option::Sound, on ? 1 : 0);
         StartGame(shell_->Game(), shell_->Services());
         EXPECT_EQ(sound_.Count("PlayEffect 1"), on ? 1 : 0);
     }

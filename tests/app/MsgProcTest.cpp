@@ -70,7 +70,7 @@ TEST_F(MsgProcTest, ClickThatOpensOptionsIsAlsoHandedToTheOptionsMenu) {
     Click(spot::Options);  // the same spot holds "btnSound" in the options menu
     EXPECT_EQ(Screen(), ScreenState::Options);
     EXPECT_TRUE(optionsMenu().IsChecked("btnSound"));
-    EXPECT_TRUE(shell_->Options().soundOn);
+    EXPECT_TRUE(shell_->Options().IsOn(Option::Sound));
     EXPECT_EQ(sound_.calls, std::vector<std::string>{"EffectsVolume 0.75"});
 }
 
@@ -102,17 +102,17 @@ TEST_F(MsgProcTest, SoundAndMusicOptionsSetVolumesAndStopTheMusic) {
     Start();
     shell_->SetScreen(ScreenState::Options);
     Click(spot::Music);  // on
-    EXPECT_TRUE(shell_->Options().musicOn);
+    EXPECT_TRUE(shell_->Options().IsOn(Option::Music));
     Click(spot::Music);  // off
-    EXPECT_FALSE(shell_->Options().musicOn);
+    EXPECT_FALSE(shell_->Options().IsOn(Option::Music));
     Click(spot::Sound);  // on
     Click(spot::Sound);  // off
-    EXPECT_FALSE(shell_->Options().soundOn);
+    EXPECT_FALSE(shell_->Options().IsOn(Option::Sound));
     EXPECT_EQ(sound_.calls,
               (std::vector<std::string>{"MusicVolume 0.8", "MusicVolume 0", "StopMusic",
                                         "EffectsVolume 0.75", "EffectsVolume 0"}));
     Click(spot::DynamicBack);
-    EXPECT_TRUE(shell_->Options().dynamicBack);
+    EXPECT_TRUE(shell_->Options().IsOn(Option::DynamicBack));
     EXPECT_EQ(Config("OPTIONS", "btnDynamicBack"), "1");
 }
 
@@ -151,11 +151,11 @@ TEST_F(MsgProcTest, BlockTypeClicksGoRoundAndRewriteTheKey) {
         const std::string name = c.stored ? c.stored : "none stored";
         Put("config.ini", std::string("[OPTIONS]\n") + (c.stored ? std::string("btnBlocksType=") + c.stored + "\n" : ""));
         Start();
-        EXPECT_EQ(shell_->Options().blocksType, c.start) << name;
+        EXPECT_EQ(shell_->Options().Get(Option::BlocksType), c.start) << name;
         shell_->SetScreen(ScreenState::Options);
         for (int expected : c.afterEachClick) {
             Click(spot::BlocksType);
-            EXPECT_EQ(shell_->Options().blocksType, expected) << name;
+            EXPECT_EQ(shell_->Options().Get(Option::BlocksType), expected) << name;
             EXPECT_EQ(Config("OPTIONS", "btnBlocksType"), std::to_string(expected)) << name;
         }
     }
@@ -198,6 +198,27 @@ TEST_F(MsgProcTest, ToggleCommandSetsTheButtonToTheComingMode) {
     EXPECT_FALSE(optionsMenu().IsChecked("btnFullScreen"));
     EXPECT_EQ(Config("OPTIONS", "btnFullScreen"), "0");
     EXPECT_EQ(frame_.frameMessages.back(), WM_COMMAND) << "the frame toggles afterwards";
+}
+
+// An option's check box in another menu than Options changes the game's one value: the
+// options menu's tick, the game and config.ini follow it at once.
+TEST_F(MsgProcTest, AnOptionBoxInAnyMenuChangesTheOneOption) {
+    constexpr int kMusicBox = 3;
+    Put("menu-pause.xml", MenuXml({{spot::Resume, "btnResume", "procResume", false},
+                                   {spot::End, "btnEnd", "procEnd", false},
+                                   {kMusicBox, "btnMusic", "", true}}));
+    Start();
+    shell_->SetScreen(ScreenState::Paused);
+    Click(kMusicBox);
+    EXPECT_TRUE(shell_->MenuOfScreen(ScreenState::Paused)->IsChecked("btnMusic"));
+    EXPECT_TRUE(optionsMenu().IsChecked("btnMusic"));
+    EXPECT_TRUE(shell_->Options().IsOn(Option::Music));
+    EXPECT_EQ(Config("OPTIONS", "btnMusic"), "1");
+    shell_->SetScreen(ScreenState::Options);
+    Click(spot::Music);
+    EXPECT_FALSE(shell_->MenuOfScreen(ScreenState::Paused)->IsChecked("btnMusic"));
+    EXPECT_FALSE(shell_->Options().IsOn(Option::Music));
+    EXPECT_EQ(Config("OPTIONS", "btnMusic"), "0");
 }
 
 // The arrows reach all six tables, in the order of the game selection, round at the ends.
@@ -489,7 +510,7 @@ TEST_F(MsgProcTest, KeysWalkTheMenusAndAKeyActsOnOneMenuOnly) {
     EXPECT_EQ(LitButton(optionsMenu()), 0);
     Key(VK_RIGHT);
     Key(VK_RETURN);
-    EXPECT_TRUE(shell_->Options().soundOn);
+    EXPECT_TRUE(shell_->Options().IsOn(Option::Sound));
     EXPECT_EQ(Config("OPTIONS", "btnSound"), "1");
     Key(VK_ESCAPE);  // Back
     EXPECT_EQ(Screen(), ScreenState::MainMenu);

@@ -77,7 +77,7 @@ TEST(ScreenTable, AStepThatDoesNotFinishHandsTheMessageOn) {
         {"a screen without a row takes none", S::GameOver, {}, {}, false, S::GameOver},
     };
 
-    AppOptions options;
+    OptionValues options;
     RecordingSound sound;
     CScores scores;
     ScriptedFrame frame;

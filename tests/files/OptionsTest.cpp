@@ -4,6 +4,7 @@
 #include "files/Options.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -72,6 +73,29 @@ TEST_F(OptionsTest, OutOfRangeValuesAreKeptAndShownAsTheDefault) {
         EXPECT_NEAR(lumora::OptionInRange(c.option, read), c.shown, 1e-6) << where;
     }
     EXPECT_EQ(lumora::OptionInRange(Option::BlocksType, std::nan("")), 2) << "not a number";
+}
+
+// The running game's values: all read at once, each change kept and written as stored; a
+// change the file cannot take is kept for the session all the same.
+TEST_F(OptionsTest, TheGamesValuesReadAtOnceAndKeepEachChange) {
+    lumora::OptionValues values;
+    for (const Setting& s : kSettings) EXPECT_NEAR(values.Get(s.option), s.fallback, 1e-6) << s.key;
+    Put("config.ini", "[OPTIONS]\r\nbtnMusic=5\r\nbtnBlocksType=-3\r\nSfxVolume=0.25\r\n");
+    values.Read();
+    EXPECT_TRUE(values.IsOn(Option::Music)) << "any number but 0 is on";
+    EXPECT_FALSE(values.IsOn(Option::Sound));
+    EXPECT_EQ(values.Get(Option::BlocksType), -3) << "kept as the file holds it";
+    EXPECT_NEAR(values.Get(Option::EffectsVolume), 0.25, 1e-6);
+    EXPECT_NEAR(values.Get(Option::MusicVolume), 0.8, 1e-6);
+
+    ASSERT_TRUE(values.Set(Option::BlocksType, 3.7));
+    EXPECT_EQ(values.Get(Option::BlocksType), 3) << "a whole number as stored";
+    EXPECT_EQ(lumora::ReadOption(Option::BlocksType), 3);
+
+    std::filesystem::remove(PathOf("config.ini"));
+    std::filesystem::create_directory(PathOf("config.ini"));  // no file can be written there
+    EXPECT_FALSE(values.Set(Option::Music, 0));
+    EXPECT_FALSE(values.IsOn(Option::Music));
 }
 
 }  // namespace

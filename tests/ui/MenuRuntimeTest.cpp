@@ -241,6 +241,41 @@ TEST(MenuInput, CheckableButtonTogglesAndStoresItsState) {
     EXPECT_FALSE(again.IsChecked("btnMusic"));
 }
 
+// Menus handed the game's option values show them, not what they read at load, and a click
+// changes them for every menu; a checkable button that is no option keeps its own state.
+TEST(MenuInput, OptionBoxesShowAndChangeTheHandedOptionValues) {
+    MenuScene scene(std::string("<Button name=\"btnMusic\" outImg=\"off.png\" outImgChecked=\"on.png\" ") +
+                    kCentreButton + "/><Button name=\"btnOwn\" outImg=\"own.png\" outImgChecked=\"own_on.png\" "
+                    "xc=\"0.1\" yc=\"0.1\" width=\"0.1\" height=\"0.1\"/>");
+    scene.folder.Write("config.ini", "[OPTIONS]\nbtnMusic=1\nbtnOwn=1\n");
+    OptionValues options;  // music off, whatever config.ini says
+    CMenu other;
+    other.UseOptions(options);
+    ASSERT_TRUE(other.Load("menu.xml"));
+    scene.menu.UseOptions(options);
+    EXPECT_FALSE(other.IsChecked("btnMusic"));
+    EXPECT_TRUE(other.IsChecked("btnOwn"));
+    EXPECT_FALSE(scene.menu.IsChecked("btnOwn"));  // read before config.ini had it
+
+    options.Set(Option::Music, 1);  // changed elsewhere, as by another menu
+    EXPECT_EQ(scene.DrawNames(), (std::vector<std::string>{"on.png", "own.png"}));
+    scene.Click(400, 300);
+    EXPECT_FALSE(options.IsOn(Option::Music));
+    EXPECT_EQ(scene.Option("btnMusic"), "0");
+    EXPECT_FALSE(other.IsChecked("btnMusic"));
+    scene.menu.SetChecked("btnMusic", 1);
+    EXPECT_TRUE(options.IsOn(Option::Music));
+    EXPECT_EQ(scene.Option("btnMusic"), "1");
+
+    scene.Click(80, 60);  // the box that is no option: its own state, under its own name
+    EXPECT_TRUE(scene.menu.IsChecked("btnOwn"));
+    EXPECT_TRUE(other.IsChecked("btnOwn"));
+    scene.Click(80, 60);
+    EXPECT_FALSE(scene.menu.IsChecked("btnOwn"));
+    EXPECT_TRUE(other.IsChecked("btnOwn"));
+    EXPECT_EQ(scene.Option("btnOwn"), "0");
+}
+
 TEST(MenuInput, ClickWithoutActionStillSoundsAndToggles) {
     MenuScene scene(std::string("<Button name=\"btnX\" outImgChecked=\"on.png\" ") + kCentreButton + "/>",
                     "clickSound=\"click.wav\"");
