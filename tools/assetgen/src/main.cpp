@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The game's language file, under the name the game reads it by.
+    const std::string languageFile = lumora::kLanguageFile;
     std::string base;
-    if (!ReadFile(data + "/language.ini", base)) {
-        std::fprintf(stderr, "assetgen: cannot read %s/language.ini\n", data.c_str());
+    if (!ReadFile(data + "/" + languageFile, base)) {
+        std::fprintf(stderr, "assetgen: cannot read %s/%s\n", data.c_str(), languageFile.c_str());
         return 1;
     }
     assetgen::FontTable table;
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
     std::string language, error;
     std::vector<assetgen::LoadingPicture> loading;
     if (!assetgen::BuildLanguageFile(base, table, language, loading, error)) {
-        std::fprintf(stderr, "assetgen: %s/language.ini: %s\n", data.c_str(), error.c_str());
+        std::fprintf(stderr, "assetgen: %s/%s: %s\n", data.c_str(), languageFile.c_str(), error.c_str());
         return 1;
     }
     // Windows line ends (CR LF), as Windows tools write INI files.
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
         if (language[i] == '\n' && (i == 0 || language[i - 1] != '\r')) crlf += '\r';
         crlf += language[i];
     }
-    bool ok = assetgen::WriteText(root + "/language.ini", crlf);
+    bool ok = assetgen::WriteText(root + "/" + languageFile, crlf);
     for (const assetgen::LoadingPicture& p : loading)
         ok = ok && assetgen::GenerateLoadingPicture(out, font, p.file, p.caption);
     ok = ok && assetgen::GeneratePictures(out, font);
