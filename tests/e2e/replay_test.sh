@@ -40,16 +40,48 @@ e2e_wait_change "$DIR/menu-now.png" "$E2E/start.png"
 crop "$E2E/start.png" "$E2E/score-start.png"
 xdotool mousemove --window "$WID" 400 20
 table_shown() { e2e_shot "$E2E/now.png" && e2e_menu_shown "$E2E/now.png" "$DIR/menu-highscores.xml"; }
-# Each turn drops the piece in play and keeps the HUD's score as drawn; the last one kept
-# before the table comes is the final score (the score stands still in the game-over pause).
+# The HUD's score taken by a loop of its own, one small picture after the other, until it is
+# stopped: a busy machine's looks at the whole window come too far apart to be sure of
+# catching the score at a given moment.
+start_taking() {  # name
+  (i=0; while :; do
+     e2e_shot "$E2E/$1-$i.png" "$SCORE_CROP"
+     i=$((i + 1))
+   done) 2>/dev/null &
+  TAKER=$!
+}
+stop_taking() { kill "$TAKER" 2>/dev/null; wait "$TAKER" 2>/dev/null; }
+taken() { ls -v "$E2E/$1"-*.png; }  # name: the pictures in the order they were taken
+# The pictures taken before the table came: the loop is stopped once the table is seen, so
+# its last pictures, and all those the same as the last, show the table.
+before_the_table() {  # name
+  local shots last n
+  mapfile -t shots < <(taken "$1")
+  n=${#shots[@]}
+  [ "$n" -gt 0 ] || return 0
+  last=${shots[n - 1]}
+  while [ "$n" -gt 0 ] && { [ ! -s "${shots[n - 1]}" ] || same_score "$last" "${shots[n - 1]}"; }; do
+    n=$((n - 1))
+  done
+  printf '%s\n' "${shots[@]:0:n}"
+}
+# Every piece dropped straight down until the table comes. The final score is the last
+# picture before the table that the next one saw the same: the score stands still in the
+# game-over pause.
+start_taking score-game
 dropped_to_the_end() {
   xdotool key space
-  e2e_shot "$E2E/play.png"
-  if e2e_menu_shown "$E2E/play.png" "$DIR/menu-highscores.xml"; then return 0; fi
-  crop "$E2E/play.png" "$E2E/score-live.png"
-  return 1
+  table_shown
 }
 E2E_WAIT=180 e2e_wait "the game over and its table" dropped_to_the_end
+stop_taking
+previous=""
+for shot in $(before_the_table score-game); do
+  [ -s "$shot" ] || continue
+  [ -n "$previous" ] && same_score "$previous" "$shot" && cp "$shot" "$E2E/score-live.png"
+  previous=$shot
+done
+[ -f "$E2E/score-live.png" ] || fail "no picture of the HUD's score in the game"
 same_score "$E2E/score-start.png" "$E2E/score-live.png" && fail "the HUD score did not change in the game"
 xdotool type --delay 80 'Replayer'
 xdotool key Return
@@ -63,22 +95,15 @@ e2e_click "$DIR/menu-highscores.xml" procWatch
 e2e_wait_log "Watching the replay of table 0, row 1"
 xdotool mousemove --window "$WID" 400 20
 # At its own speed, so that the game over's wait, the final score drawn, lasts its 2.5 s (the
-# speeds are WatchReplayTest's). The HUD's score is taken by a loop of its own, one small
-# picture after the other, while the wait below looks for the table: on a busy machine a look
-# at the whole window between two takes would miss the final score's frames.
-(i=0; while :; do
-   e2e_shot "$E2E/score-watch-$i.png" "$SCORE_CROP"
-   i=$((i + 1))
- done) 2>/dev/null &
-TAKER=$!
+# speeds are WatchReplayTest's).
+start_taking score-watch
 E2E_WAIT=180 e2e_wait "the replay to end and the table to come back" table_shown
-kill "$TAKER" 2>/dev/null
-wait "$TAKER" 2>/dev/null
+stop_taking
 seen=0
-for shot in "$E2E"/score-watch-*.png; do
+for shot in $(before_the_table score-watch); do
   [ -s "$shot" ] && same_score "$E2E/score-live.png" "$shot" && { seen=1; break; }
 done
-echo "$(ls "$E2E"/score-watch-*.png | wc -l) pictures of the HUD's score taken while the replay ran"
+echo "$(taken score-game | wc -l) pictures of the HUD's score taken in the game, $(taken score-watch | wc -l) in the replay"
 [ "$seen" = 1 ] || fail "the replay never drew the game's final score"
 e2e_log_has "Replay ended with score" || fail "the replay did not play to its end"
 echo "the replay drew the final score of the game and returned to the table"
