@@ -33,17 +33,20 @@ trap cleanup EXIT
 START=$SECONDS
 phase() { echo "==== $* (at $((SECONDS - START)) s)"; }
 
-phase "building in $BUILD"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$JOBS"
-
-# The end-to-end scripts drive real-time games: one for every three cores at once in each
-# pass (two to six), each taking a slot of the "e2e" resource.
-E2E_SLOTS=${LUMORA_E2E_SLOTS:-$((JOBS / 3))}
-[ "$E2E_SLOTS" -ge 2 ] || E2E_SLOTS=2
-[ "$E2E_SLOTS" -le 6 ] || E2E_SLOTS=6
-printf '{"version": {"major": 1, "minor": 0},\n "local": [{"e2e": [{"id": "slots", "slots": %d}]}]}\n' \
-  "$E2E_SLOTS" >"$OUT/resources.json"
+# The end-to-end scripts drive real-time games, each taking a slot of the "e2e" resource: in
+# the normal pass one for every three cores at once (two to six), in the sanitizer pass,
+# which mostly runs alone after it, one for every two cores (two to eight).
+slots() {  # cores-per-slot most
+  local n=$((JOBS / $1))
+  [ "$n" -ge 2 ] || n=2
+  [ "$n" -le "$2" ] || n=$2
+  echo "${LUMORA_E2E_SLOTS:-$n}"
+}
+for pass in normal:3:6 sanitizer:2:8; do
+  IFS=: read -r name per most <<<"$pass"
+  printf '{"version": {"major": 1, "minor": 0},\n "local": [{"e2e": [{"id": "slots", "slots": %d}]}]}\n' \
+    "$(slots "$per" "$most")" >"$OUT/$name.json"
+done
 
 # Tests that need an X display and do not start their own get this one. -displayfd lets the
 # server take a free display number, so two runs at once never share one.
@@ -64,17 +67,17 @@ export LANG=C.UTF-8
 run_pass() {  # name build-folder [ctest arguments...]
   local name=$1 dir=$2 rc=0
   shift 2
-  (cd "$dir" && ctest --output-on-failure -j"$JOBS" --resource-spec-file "$OUT/resources.json" "$@") ||
+  (cd "$dir" && ctest --output-on-failure -j"$JOBS" --resource-spec-file "$OUT/$name.json" "$@") ||
     rc=$?
   echo "$rc" >"$OUT/$name.rc"
 }
 
-# The sanitizer tree (no benchmarks: their timings mean nothing there) builds while the
-# normal pass's tests run, and its pass starts as soon as it is built: the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, but for the tests that run no
-# compiled code of ours (label "script"). Leaks are reported except the few inside the
-# system's graphics and bus libraries listed in the suppressions file. Its output is shown
-# once the normal pass is over.
+# The sanitizer tree (no benchmarks: their timings mean nothing there) builds, at a lower
+# priority, beside the normal build and the normal pass's tests, and its pass starts as soon
+# as it is built: the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# but for the tests that run no compiled code of ours (label "script"). Leaks are reported
+# except the few inside the system's graphics and bus libraries listed in the suppressions
+# file. Its output is shown once the normal pass is over.
 if [ "$SANITIZE" = 1 ]; then
   (
     cmake -S . -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=ON \
@@ -90,6 +93,10 @@ if [ "$SANITIZE" = 1 ]; then
   ASAN_BUILD_PID=$!
 fi
 
+phase "building in $BUILD"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j"$JOBS"
+
 phase "normal pass ($BUILD)"
 run_pass normal "$BUILD" 2>&1 | tee "$OUT/normal.log"
 phase "normal pass over"
@@ -98,7 +105,7 @@ if [ "$SANITIZE" = 1 ]; then
   wait "$ASAN_BUILD_PID" || true
   ASAN_BUILD_PID=""
   phase "sanitizer pass ($ASAN_BUILD)"
-  # The build's own lines are left out but for its last few, and for all of a failed one.
+  # The build's own lines are left out, but for all of a failed one.
   if grep -q "^==== the sanitizer build done" "$OUT/sanitizer.log"; then
     sed -n '/^==== the sanitizer build done/,$p' "$OUT/sanitizer.log"
   else
