@@ -397,14 +397,8 @@ void CD3DApplication::PaceFrame() {
         m_lastFrameUs = now - m_lastFrameUs > 4ull * m_frameIntervalUs ? now : m_lastFrameUs + m_frameIntervalUs;
         if (m_lastFrameUs > now) m_lastFrameUs = now;
     } else {
-        // Some drivers take the swap interval and still return from every swap at once
-        // (no display to wait for, as under a virtual X server); after a few such frames
-        // the loop keeps the display's rate itself.
-        if (now - m_lastFrameUs < m_frameIntervalUs / 2) {
-            if (++m_quickSwaps >= 3) m_vsync = false;
-        } else {
-            m_quickSwaps = 0;
-        }
+        // A swap that does not wait for the display: the loop keeps the display's rate itself.
+        if (!m_swapWatch.Trusted(now - m_lastFrameUs, m_frameIntervalUs)) m_vsync = false;
         m_lastFrameUs = now;
     }
 }

@@ -21,6 +21,7 @@
 
 #include "platform/KeyStateTable.h"
 #include "platform/MessageState.h"
+#include "platform/SwapWaitWatch.h"
 #include "system/PlatformServices.h"
 #include "system/WinMessage.h"
 #include "device/RenderDevice.h"
@@ -106,7 +107,7 @@ protected:
     // interval). The frame stops trusting it once swaps keep returning at once.
     void SetPacedBySwap(bool on) {
         m_vsync = on;
-        m_quickSwaps = 0;
+        m_swapWatch.Reset();
     }
     // Settings read by Create.
     std::string m_windowTitle = "Lumora 2008";
@@ -148,7 +149,7 @@ private:
     bool m_destroyed = false;
     bool m_sdlStarted = false;
     bool m_vsync = false;
-    int m_quickSwaps = 0;  // swaps in a row that came back well before the display's interval
+    SwapWaitWatch m_swapWatch;  // whether the swap still waits for the display
     int m_pauseCount = 0;
     uint32_t m_pauseStart = 0;
     uint32_t m_baseTime = 0;
