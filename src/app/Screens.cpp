@@ -394,10 +394,14 @@ void PlayMenuRefusal(AppSound& sound) {
 }
 
 void SaveKeyBindings(const KeyBindings& keys) {
-    for (int a = 0; a < kKeyActionCount; ++a) {
-        const KeyAction action = static_cast<KeyAction>(a);
-        WriteConfigString(kKeysSection, KeyActionConfigName(action), keys.Line(action).c_str());
-    }
+    // One write for all six: a game closed (or the file read) in between never finds only
+    // some of the player's keys.
+    std::vector<std::string> texts;
+    std::vector<IniLine> lines;
+    for (int a = 0; a < kKeyActionCount; ++a) texts.push_back(keys.Line(static_cast<KeyAction>(a)));
+    for (int a = 0; a < kKeyActionCount; ++a)
+        lines.push_back({KeyActionConfigName(static_cast<KeyAction>(a)), texts[a].c_str()});
+    WriteConfigStrings(kKeysSection, lines);
 }
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/Ini.h"
 #include "system/GameFiles.h"
@@ -50,17 +51,21 @@ bool UsableName(const char* name) {
     return name && *name && !std::strpbrk(name, "\r\n=[]");
 }
 
-// Every write of a setting or record: refused names and failed writes are logged, never
+// Every write of settings or a record: refused names and failed writes are logged, never
 // silent. Nothing is remembered, so the next save tries again.
-bool WriteChecked(const char* file, const char* section, const char* key, const char* text) {
-    std::string where = std::string(file) + " (" + (section ? section : "") + "/" + (key ? key : "") + ")";
+bool WriteChecked(const char* file, const char* section, const std::vector<IniLine>& lines) {
+    std::string keys;
+    for (const IniLine& line : lines) keys += std::string(keys.empty() ? "" : ",") + (line.key ? line.key : "");
+    std::string where = std::string(file) + " (" + (section ? section : "") + "/" + keys + ")";
     for (char& c : where)
         if (c == '\r' || c == '\n') c = ' ';
-    if (!UsableName(section) || !UsableName(key)) {
+    bool usable = UsableName(section) && !lines.empty();
+    for (const IniLine& line : lines) usable = usable && UsableName(line.key);
+    if (!usable) {
         WriteLog(("WARNING: '" + where.substr(0, 200) + "' is no usable name; not saved").c_str());
         return false;
     }
-    if (IniWriteString(file, section, key, text)) return true;
+    if (IniWriteStrings(file, section, lines)) return true;
     // Kept even in a full log: a lost setting or score is what the log is most needed for.
     WriteLog(("WARNING: could not save " + where.substr(0, 200)).c_str(), LogKeep);
     return false;
@@ -75,7 +80,11 @@ bool ReadConfigString(const char* section, const char* key, char* out) {
 }
 
 bool WriteConfigString(const char* section, const char* key, const char* text) {
-    return WriteChecked(lumora::kConfigFile, section, key, text);
+    return WriteChecked(lumora::kConfigFile, section, {IniLine{key, text}});
+}
+
+bool WriteConfigStrings(const char* section, const std::vector<IniLine>& lines) {
+    return WriteChecked(lumora::kConfigFile, section, lines);
 }
 
 bool ReadConfigFloat(const char* section, const char* key, float& out) {
@@ -121,7 +130,7 @@ bool WriteProfileStruct(const char* section, const char* key, void* data, unsign
                         const char* file) {
     if (!file || (!data && size)) return false;
     std::string text = IniEncodeStruct(data, size);
-    return WriteChecked(file, section, key, text.c_str());
+    return WriteChecked(file, section, {IniLine{key, text.c_str()}});
 }
 
 }  // namespace lumora

@@ -2,6 +2,10 @@
 // are needed or changed; nothing is cached. Same rules as every INI file (files/Ini.h).
 #pragma once
 
+#include <vector>
+
+#include "files/Ini.h"
+
 namespace lumora {
 
 // Reads section/key of config.ini. out (255 bytes) gets the value or "" when absent.
@@ -14,6 +18,10 @@ bool ReadConfigString(const char* section, const char* key, char* out);
 // A refused name or a failed write is logged as a WARNING and false is returned; nothing
 // is remembered, so the next write tries again. The same holds for WriteProfileStruct.
 bool WriteConfigString(const char* section, const char* key, const char* text);
+
+// Several keys of one section in one write of config.ini: the file holds all of them or, when
+// a name is refused or the write fails (logged as above), none.
+bool WriteConfigStrings(const char* section, const std::vector<IniLine>& lines);
 
 // Reads a number: false (out untouched) when absent; else the leading decimal number of the
 // value (0 when there is none) as a float.

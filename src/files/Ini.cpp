@@ -412,7 +412,14 @@ std::vector<std::string> IniSectionNames(const std::string& file) {
 }
 
 bool IniWriteString(const std::string& file, const char* section, const char* key, const char* text) {
-    if (!section || !key) return false;
+    if (!key) return false;
+    return IniWriteStrings(file, section, {IniLine{key, text}});
+}
+
+bool IniWriteStrings(const std::string& file, const char* section, const std::vector<IniLine>& lines) {
+    if (!section || lines.empty()) return false;
+    for (const IniLine& line : lines)
+        if (!line.key) return false;
     const std::string path = ResolveGamePath(file);
     if (path.empty()) return false;
     // Another copy of the game on this folder changes the file between our read and our
@@ -439,11 +446,21 @@ bool IniWriteString(const std::string& file, const char* section, const char* ke
         if (fs::exists(fs::symlink_status(path, ec))) return false;
         old.clear();
     }
-    const std::string_view value = text ? text : "";
-    std::string updated = ini::SetValue(old, section, key, value, text == nullptr);
+    // Every line goes into the one text written: a reader of the file sees all of them or
+    // none, never the first few.
+    std::string updated = old;
+    for (const IniLine& line : lines) {
+        const std::string_view value = line.text ? line.text : "";
+        updated = ini::SetValue(updated, section, line.key, value, line.text == nullptr);
+    }
     // A name the rules cannot find again (a section name holding ']', a key holding '=')
-    // would make a write that reports success and cannot be read: refuse it.
-    if (!ini::WritesReadBack(updated, section, key, value, text == nullptr)) return false;
+    // would make a write that reports success and cannot be read: refuse it, and with it
+    // the whole write. Each line is checked after all are set, so a later key that a rule
+    // folds onto an earlier one is caught too.
+    for (const IniLine& line : lines) {
+        const std::string_view value = line.text ? line.text : "";
+        if (!ini::WritesReadBack(updated, section, line.key, value, line.text == nullptr)) return false;
+    }
     if (link == ini::LinkWrite::Follow && updated == old && fs::exists(path, ec)) return true;
     if (!ini::WriteFileAtomically(path, updated, link)) return false;
     if (link == ini::LinkWrite::Replace)

@@ -82,6 +82,17 @@ private:
 // name holding ']', a key holding '='); the old file then stays intact.
 bool IniWriteString(const std::string& file, const char* section, const char* key, const char* text);
 
+// One line of IniWriteStrings: its key and its text (null removes the key).
+struct IniLine {
+    const char* key;
+    const char* text;
+};
+
+// As IniWriteString for several keys of one section, in one write of the file: a reader sees
+// all the new lines or none of them. When any line could not be read back as written, nothing
+// is written and false is returned.
+bool IniWriteStrings(const std::string& file, const char* section, const std::vector<IniLine>& lines);
+
 // The profile-structure encoding: each byte as two upper-case hex digits, then the checksum
 // byte (low 8 bits of the sum of the data bytes) as two more.
 std::string IniEncodeStruct(const void* data, unsigned size);

@@ -149,6 +149,20 @@ TEST_F(IniTest, WriteCreatesFileAndKeepsOtherKeys) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"config.ini"});
 }
 
+TEST_F(IniTest, SeveralLinesAreOneWriteAllOrNothing) {
+    Put("config.ini", "[KEYS]\r\nPause=P\r\nDrop=Space\r\n[OPTIONS]\r\nbtnSound=1\r\n");
+    ASSERT_TRUE(IniWriteStrings("config.ini", "keys", {{"MoveLeft", "A"}, {"MoveRight", "Right"}, {"Drop", nullptr}}));
+    EXPECT_EQ(Get("config.ini"),
+              "[KEYS]\r\nPause=P\r\nMoveLeft=A\r\nMoveRight=Right\r\n[OPTIONS]\r\nbtnSound=1\r\n");
+    // One line that could not be read back refuses the whole write: the good line before it
+    // is not written either.
+    const std::string before = Get("config.ini");
+    EXPECT_FALSE(IniWriteStrings("config.ini", "KEYS", {{"Rotate", "Up"}, {"Hold=Down", "X"}}));
+    EXPECT_EQ(Get("config.ini"), before);
+    EXPECT_FALSE(IniWriteStrings("config.ini", "KEYS", {}));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"config.ini"});
+}
+
 TEST_F(IniTest, WriteFindsTheFileUnderAnotherLetterCase) {
     Put("CONFIG.INI", "[OPTIONS]\r\nbtnMusic=1\r\n");
     ASSERT_TRUE(IniWriteString("config.ini", "OPTIONS", "btnMusic", "0"));
