@@ -181,6 +181,13 @@ public:
                                     geometry.indices + firstIndex, indexCount);
     }
 
+    // A run of draws the scene expects to come again unchanged frame after frame (the glass's
+    // settled cells). A device may keep the picture and depth the run leaves and put them back
+    // while the run stays the same, rather than draw its triangles again; the frame shows the
+    // same either way. Runs do not nest. Here the draws simply go out as they come.
+    virtual void BeginStillRun() {}
+    virtual void EndStillRun() {}
+
     // Creates a texture from a BMP, TGA or PNG file (path as the game names it, with
     // backslashes; the device resolves it). Returns 0 on failure.
     virtual TextureHandle CreateTextureFromFile(const std::string& path, uint32_t mipLevels) = 0;

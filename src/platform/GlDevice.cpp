@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -11,6 +13,7 @@
 #include "platform/GlBuffers.h"
 #include "platform/GlPrograms.h"
 #include "platform/GlStateCache.h"
+#include "platform/GlStillRun.h"
 #include "platform/GlTextures.h"
 #include "platform/SpriteTrim.h"
 
@@ -28,6 +31,53 @@ bool SameForScreenDraws(const DeviceState& a, const DeviceState& b) {
                           RenderState::SpecularEnable, RenderState::CullMode,
                           RenderState::AlphaBlendEnable, RenderState::SrcBlend, RenderState::DestBlend})
         if (a.Get(r) != b.Get(r)) return false;
+    return true;
+}
+
+// Bit for bit the same state: what a draw of a still run depends on.
+bool SameState(const DeviceState& a, const DeviceState& b) {
+    return std::memcmp(&a.world, &b.world, sizeof a.world) == 0 &&
+           std::memcmp(&a.view, &b.view, sizeof a.view) == 0 &&
+           std::memcmp(&a.projection, &b.projection, sizeof a.projection) == 0 &&
+           a.renderStates == b.renderStates && a.stageStates == b.stageStates && a.texture == b.texture &&
+           std::memcmp(&a.material, &b.material, sizeof a.material) == 0 &&
+           std::memcmp(&a.light, &b.light, sizeof a.light) == 0 && a.lightEnabled == b.lightEnabled;
+}
+
+// One draw of kept geometry asked for within a still run, with the state it was asked in.
+struct RunDraw {
+    DeviceState state;
+    StaticGeometry geometry;
+    uint32_t firstIndex = 0, indexCount = 0;
+
+    bool Same(const RunDraw& o) const {
+        return geometry.key == o.geometry.key && geometry.vertices == o.geometry.vertices &&
+               geometry.vertexCount == o.geometry.vertexCount && geometry.indices == o.geometry.indices &&
+               geometry.indexCount == o.geometry.indexCount && geometry.layout == o.geometry.layout &&
+               firstIndex == o.firstIndex && indexCount == o.indexCount && SameState(state, o.state);
+    }
+};
+
+// Whether a run can be kept as a picture and its depth: opaque, depth-tested and written
+// alike, 3D. A blended draw would mix with what lies under it in the frame, which the kept
+// picture does not have.
+bool KeepableRun(const std::vector<RunDraw>& draws) {
+    if (draws.empty()) return false;
+    const DeviceState& first = draws.front().state;
+    for (const RunDraw& d : draws) {
+        const DeviceState& s = d.state;
+        if (d.geometry.layout == VertexLayout::Screen || s.Get(RenderState::AlphaBlendEnable) != 0 ||
+            s.Get(RenderState::ZEnable) == 0 || s.Get(RenderState::ZWriteEnable) == 0 ||
+            s.Get(RenderState::ZFunc) != first.Get(RenderState::ZFunc))
+            return false;
+    }
+    return true;
+}
+
+bool SameRun(const std::vector<RunDraw>& a, const std::vector<RunDraw>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i].Same(b[i])) return false;
     return true;
 }
 
@@ -61,6 +111,15 @@ struct GlRenderDevice::Impl {
         std::vector<ScreenVertex> vertices;
         std::vector<uint16_t> indices;
     } batch;
+    // The still run being asked for, and the last one with its kept picture.
+    struct StillRun {
+        bool recording = false;
+        std::vector<RunDraw> draws, last;
+        bool kept = false;  // picture holds what `last` draws
+        PictureRect rect;   // where in the picture `last` draws
+        KeptPicture picture;
+        std::unordered_map<uint64_t, std::array<float, 6>> bounds;  // per geometry key: lo, hi
+    } run;
 
     // A uniform of the program in use, sent only when it changed.
     void SetInt(Uniform u, int value) {
@@ -94,6 +153,16 @@ struct GlRenderDevice::Impl {
     // Whether sprites in this state may leave out their fully transparent borders.
     bool CutsTransparentBorders(const DeviceState& s) const;
     const StaticEntry* Keep(const StaticGeometry& g);
+    // Draws of a run as they would have gone out without it.
+    void DrawRun(const std::vector<RunDraw>& draws);
+    // The recorded draws out as they come, and no run recorded any more this time.
+    void Spill();
+    void EndRun();
+    PictureRect RectOf(const std::vector<RunDraw>& draws);
+    void ForgetKept() {
+        run.kept = false;
+        run.last.clear();
+    }
 };
 
 GlRenderDevice::GlRenderDevice() : impl_(std::make_unique<Impl>()) {}
@@ -108,6 +177,7 @@ GlRenderDevice::~GlRenderDevice() {
     impl_->stream.Destroy();
     impl_->statics.Destroy();
     impl_->referenceStream.Destroy();
+    impl_->run.picture.Release();
     glDeleteProgram(impl_->program);
 }
 
@@ -145,11 +215,26 @@ void GlRenderDevice::SetPicture(int x, int y, int width, int height, int fbWidth
     d.picH = height > 0 ? height : 1;
     d.fbW = fbWidth;
     d.fbH = fbHeight;
+    d.ForgetKept();  // kept for another size or place
     glViewport(d.picX, d.fbH - d.picY - d.picH, d.picW, d.picH);
+}
+
+void GlRenderDevice::BeginStillRun() {
+    Impl& d = *impl_;
+    if (!d.program || d.reference || d.run.recording) return;
+    d.Flush();
+    d.run.recording = true;
+    d.run.draws.clear();
+}
+
+void GlRenderDevice::EndStillRun() {
+    if (impl_->run.recording) impl_->EndRun();
 }
 
 void GlRenderDevice::ResetState() {
     impl_->Flush();
+    if (impl_->run.recording) impl_->Spill();
+    impl_->ForgetKept();
     impl_->state = DeviceState{};
     impl_->applied = AppliedState{};
 }
@@ -168,6 +253,7 @@ void GlRenderDevice::CountFragments(bool on) {
 
 void GlRenderDevice::SetReferenceDrawing(bool on) {
     impl_->Flush();
+    if (impl_->reference != on) impl_->ForgetKept();
     impl_->reference = on;
     impl_->ForgetApplied();
 }
@@ -378,6 +464,86 @@ const StaticEntry* GlRenderDevice::Impl::Keep(const StaticGeometry& g) {
     return &staticEntries.emplace(g.key, e).first->second;
 }
 
+void GlRenderDevice::Impl::DrawRun(const std::vector<RunDraw>& draws) {
+    for (const RunDraw& r : draws) {
+        const StaticEntry* e = Keep(r.geometry);
+        if (e)
+            Draw(r.state, e->layout, statics, e->vertexOffset, e->indexOffset + 2 * static_cast<GLintptr>(r.firstIndex),
+                 r.indexCount);
+        else
+            StreamDraw(r.state, LayoutIndex(r.geometry.layout), r.geometry.vertices, r.geometry.vertexCount,
+                       r.geometry.indices + r.firstIndex, r.indexCount);
+    }
+}
+
+void GlRenderDevice::Impl::Spill() {
+    run.recording = false;
+    DrawRun(run.draws);
+    run.draws.clear();
+    ForgetKept();
+}
+
+PictureRect GlRenderDevice::Impl::RectOf(const std::vector<RunDraw>& draws) {
+    PictureRect all;
+    for (const RunDraw& r : draws) {
+        auto it = run.bounds.find(r.geometry.key);
+        if (it == run.bounds.end()) {
+            std::array<float, 6> b{1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+            const size_t stride = static_cast<size_t>(Stride(LayoutIndex(r.geometry.layout)));
+            const auto* bytes = static_cast<const uint8_t*>(r.geometry.vertices);
+            for (uint32_t v = 0; v < r.geometry.vertexCount; ++v) {
+                float p[3];
+                std::memcpy(p, bytes + v * stride, sizeof p);  // x, y, z lead both 3D layouts
+                for (int k = 0; k < 3; ++k) {
+                    b[k] = std::min(b[k], p[k]);
+                    b[3 + k] = std::max(b[3 + k], p[k]);
+                }
+            }
+            it = run.bounds.emplace(r.geometry.key, b).first;
+        }
+        all = Union(all, ProjectedRect(r.state, &it->second[0], &it->second[3], picW, picH));
+    }
+    return all;
+}
+
+void GlRenderDevice::Impl::EndRun() {
+    run.recording = false;
+    std::vector<RunDraw>& draws = run.draws;
+    const bool keepable = KeepableRun(draws);
+    const bool same = keepable && SameRun(draws, run.last);
+    const int viewX = picX, viewY = fbH - picY - picH;
+    if (same && !run.kept) {
+        // The second frame in a row with this run: keep its picture and depth from now on.
+        if (run.picture.BeginDrawing(picW, picH)) {
+            ForgetApplied();
+            DrawRun(draws);
+            run.picture.EndDrawing(viewX, viewY, picW, picH);
+            run.rect = RectOf(draws);
+            run.kept = true;
+            ++counts.stillRunsKept;
+        }
+    }
+    if (same && run.kept) {
+        const DeviceState& s = draws.front().state;
+        static const GLenum funcs[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                       GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+        const uint32_t f = s.Get(RenderState::ZFunc);
+        run.picture.Show(run.rect, viewX, viewY, f < 9 ? funcs[f] : GL_LEQUAL, true);
+        glBindSampler(0, sampler);
+        ForgetApplied();
+        ++counts.stillRunsShown;
+        draws.clear();
+        return;
+    }
+    DrawRun(draws);
+    run.kept = false;
+    if (keepable)
+        run.last.swap(draws);
+    else
+        run.last.clear();
+    draws.clear();
+}
+
 HRESULT_T GlRenderDevice::BeginScene() {
     Impl& d = *impl_;
     if (!d.program) return kFail;
@@ -393,6 +559,7 @@ HRESULT_T GlRenderDevice::EndScene() {
     Impl& d = *impl_;
     if (!d.program) return kFail;
     d.Flush();
+    if (d.run.recording) d.Spill();  // a run never ended: its draws still go out
     d.inScene = false;
     return kOk;
 }
@@ -484,6 +651,7 @@ HRESULT_T GlRenderDevice::DrawIndexedPrimitive(VertexLayout layout, const void* 
     if (!d.program || !vertices || !indices || indexCount % 3 != 0) return kFail;
     if (indexCount == 0) return kOk;
     const int l = LayoutIndex(layout);
+    if (d.run.recording) d.Spill();  // vertices of the moment: the run cannot be kept this time
     ++d.counts.calls;
     // Sprites of a frame go out together while nothing that shows in them changes.
     if (l == 2 && d.inScene && !d.reference) {
@@ -503,6 +671,11 @@ HRESULT_T GlRenderDevice::DrawStaticPrimitive(const StaticGeometry& geometry, ui
         return kFail;
     if (indexCount == 0) return kOk;
     if (d.reference || geometry.key == 0) return RenderDevice::DrawStaticPrimitive(geometry, firstIndex, indexCount);
+    if (d.run.recording) {
+        ++d.counts.calls;
+        d.run.draws.push_back(RunDraw{d.state, geometry, firstIndex, indexCount});
+        return kOk;
+    }
     const StaticEntry* kept = d.Keep(geometry);
     if (!kept) return RenderDevice::DrawStaticPrimitive(geometry, firstIndex, indexCount);
     ++d.counts.calls;
@@ -535,6 +708,8 @@ void GlRenderDevice::ReleaseTexture(TextureHandle texture) {
     auto it = d.textures.find(texture);
     if (it == d.textures.end()) return;
     d.Flush();  // a waiting sprite may use it
+    if (d.run.recording) d.Spill();
+    d.ForgetKept();  // a kept picture may show it
     if (d.applied.texture == it->second.id) d.applied.valid = false;
     glDeleteTextures(1, &it->second.id);
     d.textures.erase(it);

@@ -38,6 +38,8 @@ public:
         uint64_t streamRefills = 0;      // fresh streaming storage taken within a frame
         uint64_t transparentSkipped = 0; // sprite quads left out as wholly transparent
         uint64_t generalDraws = 0;       // draws made with the general program, not their state's own
+        uint64_t stillRunsKept = 0;      // still runs drawn into a kept picture
+        uint64_t stillRunsShown = 0;     // still runs put back from their kept picture
     };
     // Fragments drawn by one kind of draw.
     struct FragmentTally {
@@ -83,6 +85,11 @@ public:
                                    const uint16_t* indices, uint32_t indexCount) override;
     HRESULT_T DrawStaticPrimitive(const StaticGeometry& geometry, uint32_t firstIndex,
                                   uint32_t indexCount) override;
+    // A run that is the same, draw for draw and state for state, as the one of the frame before
+    // is put back from the picture and depth kept of it (made on its second frame); any other
+    // run goes out as it comes. Only opaque, depth-written 3D runs of kept geometry are kept.
+    void BeginStillRun() override;
+    void EndStillRun() override;
     // Reads BMP, TGA or PNG through the game folder; mip levels are made by GL.
     TextureHandle CreateTextureFromFile(const std::string& path, uint32_t mipLevels) override;
     void GetTextureSize(TextureHandle texture, uint32_t& width, uint32_t& height) const override;

@@ -115,16 +115,20 @@ HRESULT_T DrawBoard(SceneContext& c) {
             DrawCell(c, cell.colour);
         }
     }
+    // The settled cells are the same from one frame to the next but when a piece lands or
+    // lines go: the device may put back their picture instead of drawing them again.
+    c.device.BeginStillRun();
+    HRESULT_T result = kOk;
     for (CellRecord& cell : g.glass.settledCells) {
         AdvanceSettledFall(cell, frameRate);
         const Vec3 p = CellPosition(cell.x, cell.y);
         const float lift = cell.falling ? 1.0f - cell.fallProgress : 0.0f;
-        if (HRESULT_T hr = c.device.SetTransform(TransformType::World, Translation(p.x, p.y + lift, 22));
-            hr < 0)
-            return hr;
+        result = c.device.SetTransform(TransformType::World, Translation(p.x, p.y + lift, 22));
+        if (result < 0) break;
         DrawCell(c, cell.colour);
     }
-    return kOk;
+    c.device.EndStillRun();
+    return result;
 }
 
 HRESULT_T DrawShape(SceneContext& c, int kind, int colour, float x, float y, float z, float ax,

@@ -66,3 +66,46 @@ TEST(ScreensPicture, EveryScreenLooksAsDrawnOnePrimitiveAtATime) {
     }
     std::printf("largest channel difference over all screens: %d\n", overall);
 }
+
+// The glass's settled cells are put back from the picture kept of them while they stay as
+// they were: the second frame in a row keeps it, later ones show it. Each of those frames,
+// and the frames after a cell has gone, must look as the reference draws the same glass.
+TEST(ScreensPicture, KeptGlassCellsLookAsDrawnAndFollowTheGlass) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    GlScreens screens;
+    std::string error;
+    ASSERT_TRUE(screens.Open(LUMORA_TEST_GAME_DIR, error)) << error;
+    for (int look : {2, 3}) {  // the jelly cells and the orbs, opaque looks that are kept
+        const ScreenCase c{"busiest play, look " + std::to_string(look + 1), ScreenState::Playing, look};
+        // gone: how many settled cells to take out of the full glass before drawing.
+        auto draw = [&](bool reference, int gone) {
+            screens.Device().SetReferenceDrawing(reference);
+            screens.SetUp(c, 3.25f);
+            SettledCells& cells = screens.Shell().Game().glass.settledCells;
+            for (int i = 0; i < gone; ++i) cells.RemoveAt(cells.count() - 1 - 3 * i);
+            std::vector<uint32_t> picture;
+            int w = 0, h = 0;
+            EXPECT_GE(screens.Render(), 0);
+            EXPECT_TRUE(screens.Device().ReadPicture(picture, w, h));
+            screens.Window().Swap();
+            screens.Device().SetReferenceDrawing(false);
+            return picture;
+        };
+        const std::vector<uint32_t> full = draw(true, 0), fewer = draw(true, 5);
+        size_t where = 0, differing = 0;
+        LargestChannelDifference(full, fewer, where, differing);
+        ASSERT_GT(differing, 500u) << "the five cells taken out show";
+
+        const auto before = screens.Device().Stats().counts;
+        for (int gone : {0, 0, 0, 5, 5, 5, 0}) {
+            const std::vector<uint32_t> picture = draw(false, gone);
+            const int largest = LargestChannelDifference(picture, gone ? fewer : full, where, differing);
+            EXPECT_LE(largest, 2) << c.name << ", " << gone << " cells out: " << differing
+                                  << " pixels differ, at " << where % 800 << "," << where / 800;
+        }
+        const auto after = screens.Device().Stats().counts;
+        // Kept on the second frame of each glass, shown on the third.
+        EXPECT_EQ(after.stillRunsKept - before.stillRunsKept, 2u) << c.name;
+        EXPECT_EQ(after.stillRunsShown - before.stillRunsShown, 4u) << c.name;
+    }
+}

@@ -525,3 +525,71 @@ TEST_F(GlDeviceTest, EachStateDrawsWithAProgramOfItsOwn) {
         EXPECT_NE(pictures[0][static_cast<size_t>(H / 2) * W + W / 2] & 0xFFFFFF, 0u) << c.name;  // drawn
     }
 }
+
+namespace {
+
+// A square mesh of one opaque colour (ambient lit) from (x0, y0) to (x0 + 2, y0 + 2) at depth z.
+MeshFile SquareMesh(float x0, float y0, float z, ColorValue colour) {
+    MeshFile file;
+    Mesh m;
+    m.vertices = {{x0, y0, z, 0, 0, -1, 0, 0}, {x0, y0 + 2, z, 0, 0, -1, 0, 0},
+                  {x0 + 2, y0 + 2, z, 0, 0, -1, 0, 0}, {x0 + 2, y0, z, 0, 0, -1, 0, 0}};
+    m.indices = {0, 1, 2, 0, 2, 3};
+    MeshMaterial mat;
+    mat.material.ambient = colour;
+    mat.material.diffuse = {0, 0, 0, 1};
+    m.materials = {mat};
+    m.subsets = {{0, 0, 6}};
+    file.meshes = {m};
+    MeshFrame root;
+    root.meshes = {0};
+    file.frames = {root};
+    return file;
+}
+
+}  // namespace
+
+// A still run's picture and depth come back as drawn: the background around it stays, a square
+// drawn later behind it stays hidden and one in front shows, frame after frame; a changed run
+// is drawn afresh.
+TEST_F(GlDeviceTest, AStillRunComesBackWithItsPictureAndDepth) {
+    GameCamera();
+    dev_->SetRenderState(RenderState::Lighting, 1);
+    dev_->SetRenderState(RenderState::Ambient, 0xFFFFFFFF);
+    MeshFile run = SquareMesh(-1, -1, 5, {1, 0, 0, 1});
+    const MeshFile behind = SquareMesh(0, 0, 7, {0, 1, 0, 1}), before = SquareMesh(-1.5f, -1.5f, 4, {1, 1, 0, 1});
+    TextureRegistry textures;
+    auto frame = [&]() {
+        dev_->Clear();
+        EXPECT_EQ(dev_->BeginScene(), kOk);
+        dev_->SetRenderState(RenderState::ZEnable, 0);
+        ScreenRect(-0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFF0000FF);  // blue, no depth
+        dev_->SetRenderState(RenderState::ZEnable, 1);
+        dev_->BeginStillRun();
+        EXPECT_EQ(run.Draw(*dev_, textures), kOk);
+        dev_->EndStillRun();
+        EXPECT_EQ(behind.Draw(*dev_, textures), kOk);
+        EXPECT_EQ(before.Draw(*dev_, textures), kOk);
+        dev_->EndScene();
+        Read();
+        return pixels_;
+    };
+    const auto counts = dev_->Stats().counts;
+    const std::vector<uint32_t> drawn = frame();
+    // The red square spans about 129 pixels each side of the middle and 72 above and below.
+    EXPECT_EQ(At(W / 2 + 100, H / 2 - 60), 0xFF0000u);  // over the green one behind it
+    EXPECT_EQ(At(W / 2 + 180, H / 2 - 100), 0x00FF00u);  // the green one beside it
+    EXPECT_EQ(At(W / 2 - 60, H / 2 + 40), 0xFFFF00u);   // under the yellow one before it
+    EXPECT_EQ(At(W / 2 - 131, H / 2 - 60), 0x0000FFu);  // the background just beside it
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(), drawn) << "frame " << i + 2;
+    EXPECT_EQ(dev_->Stats().counts.stillRunsKept - counts.stillRunsKept, 1u);
+    EXPECT_EQ(dev_->Stats().counts.stillRunsShown - counts.stillRunsShown, 3u);
+
+    // The run moves: drawn where it is now, not where it was kept.
+    for (MeshVertex& v : run.meshes[0].vertices) v.x += 3;
+    run.meshes[0].geometryKey.Renew();
+    frame();
+    EXPECT_EQ(At(W / 2 + 100, H / 2 - 60), 0x00FF00u);
+    EXPECT_EQ(At(W / 2 + 386, H / 2), 0xFF0000u);
+    EXPECT_EQ(dev_->Stats().counts.stillRunsShown - counts.stillRunsShown, 3u);
+}

@@ -1,0 +1,191 @@
+#include "platform/GlStillRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lumora::gl {
+
+namespace {
+
+// The rectangle comes in as (x0, y0, x1, y1) in picture pixels and becomes a strip of two
+// triangles over exactly those pixels. A pixel's kept colour and depth are read where the
+// pixel lies in the picture; a pixel the run never drew (far depth) is left as it is.
+const char* kShowVertex = R"(#version 330 core
+uniform vec4 uRect;      // x0, y0, x1, y1 in normalised device coordinates
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    gl_Position = vec4(mix(uRect.xy, uRect.zw, corner), 0.0, 1.0);
+}
+)";
+
+const char* kShowFragment = R"(#version 330 core
+uniform sampler2D uColour;
+uniform sampler2D uDepth;
+uniform ivec2 uOrigin;   // the picture's bottom-left pixel in the framebuffer
+out vec4 fragColour;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+    float z = texelFetch(uDepth, p, 0).r;
+    if (z >= 1.0) discard;
+    fragColour = texelFetch(uColour, p, 0);
+    gl_FragDepth = z;
+}
+)";
+
+GLuint CompileShader(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "GL kept picture shader: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+PictureRect ProjectedRect(const DeviceState& s, const float lo[3], const float hi[3], int width,
+                          int height) {
+    const PictureRect whole{0, 0, width, height};
+    const Matrix m = s.world * s.view * s.projection;
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p{(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
+                     (corner & 4) ? hi[2] : lo[2]};
+        float c[4];
+        TransformPoint(m, p, c);
+        if (!(c[3] > 1e-4f)) return whole;  // at or behind the eye: no bound from the corners
+        const float x = (c[0] / c[3] * 0.5f + 0.5f) * static_cast<float>(width);
+        const float y = (c[1] / c[3] * 0.5f + 0.5f) * static_cast<float>(height);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+        return whole;
+    auto clampTo = [](float v, int top) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(top)));
+    };
+    return {clampTo(std::floor(minX) - 2, width), clampTo(std::floor(minY) - 2, height),
+            clampTo(std::ceil(maxX) + 2, width), clampTo(std::ceil(maxY) + 2, height)};
+}
+
+PictureRect Union(const PictureRect& a, const PictureRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+KeptPicture::~KeptPicture() { Release(); }
+
+void KeptPicture::Release() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colour_) glDeleteTextures(1, &colour_);
+    if (depth_) glDeleteTextures(1, &depth_);
+    if (program_) glDeleteProgram(program_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    fbo_ = colour_ = depth_ = program_ = vao_ = 0;
+    width_ = height_ = 0;
+}
+
+bool KeptPicture::MakeProgram() {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, kShowVertex);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kShowFragment);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(id);
+        return false;
+    }
+    program_ = id;
+    glUseProgram(id);
+    glUniform1i(glGetUniformLocation(id, "uColour"), 0);
+    glUniform1i(glGetUniformLocation(id, "uDepth"), 1);
+    rectLocation_ = glGetUniformLocation(id, "uRect");
+    originLocation_ = glGetUniformLocation(id, "uOrigin");
+    glGenVertexArrays(1, &vao_);
+    return true;
+}
+
+bool KeptPicture::BeginDrawing(int width, int height) {
+    if (!program_ && !MakeProgram()) return false;
+    if (!fbo_ || width != width_ || height != height_) {
+        if (!colour_) glGenTextures(1, &colour_);
+        if (!depth_) glGenTextures(1, &depth_);
+        glBindTexture(GL_TEXTURE_2D, colour_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, depth_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        if (!fbo_) glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+        width_ = width;
+        height_ = height;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            Release();
+            return false;
+        }
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    }
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+void KeptPicture::EndDrawing(int viewportX, int viewportY, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(viewportX, viewportY, width, height);
+}
+
+void KeptPicture::Show(const PictureRect& rect, int pictureX, int pictureY, GLenum func,
+                       bool writeDepth) {
+    if (!fbo_ || rect.Empty()) return;
+    glUseProgram(program_);
+    auto ndc = [](int v, int size) { return static_cast<float>(v) / static_cast<float>(size) * 2.0f - 1.0f; };
+    glUniform4f(rectLocation_, ndc(rect.x0, width_), ndc(rect.y0, height_), ndc(rect.x1, width_),
+                ndc(rect.y1, height_));
+    glUniform2i(originLocation_, pictureX, pictureY);
+    glBindVertexArray(vao_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, depth_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(func);
+    glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+}  // namespace lumora::gl
