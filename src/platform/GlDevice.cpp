@@ -221,7 +221,8 @@ void GlRenderDevice::SetPicture(int x, int y, int width, int height, int fbWidth
 
 void GlRenderDevice::BeginStillRun() {
     Impl& d = *impl_;
-    if (!d.program || d.reference || d.run.recording) return;
+    // Without clip control the kept picture would not come out pixel for pixel the same.
+    if (!d.program || d.reference || d.run.recording || !d.clipControl) return;
     d.Flush();
     d.run.recording = true;
     d.run.draws.clear();
@@ -466,12 +467,13 @@ const StaticEntry* GlRenderDevice::Impl::Keep(const StaticGeometry& g) {
 
 void GlRenderDevice::Impl::DrawRun(const std::vector<RunDraw>& draws) {
     for (const RunDraw& r : draws) {
+        const DeviceState& s = r.state;
         const StaticEntry* e = Keep(r.geometry);
         if (e)
-            Draw(r.state, e->layout, statics, e->vertexOffset, e->indexOffset + 2 * static_cast<GLintptr>(r.firstIndex),
+            Draw(s, e->layout, statics, e->vertexOffset, e->indexOffset + 2 * static_cast<GLintptr>(r.firstIndex),
                  r.indexCount);
         else
-            StreamDraw(r.state, LayoutIndex(r.geometry.layout), r.geometry.vertices, r.geometry.vertexCount,
+            StreamDraw(s, LayoutIndex(r.geometry.layout), r.geometry.vertices, r.geometry.vertexCount,
                        r.geometry.indices + r.firstIndex, r.indexCount);
     }
 }
@@ -516,7 +518,12 @@ void GlRenderDevice::Impl::EndRun() {
         // The second frame in a row with this run: keep its picture and depth from now on.
         if (run.picture.BeginDrawing(picW, picH)) {
             ForgetApplied();
+            // The window's picture is stored top row first, a texture's bottom row first:
+            // drawn with the origin at the top, the kept picture is stored as the window's is,
+            // and each triangle's edges fall on the very pixels they fall on in the window.
+            glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
             DrawRun(draws);
+            glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
             run.picture.EndDrawing(viewX, viewY, picW, picH);
             run.rect = RectOf(draws);
             run.kept = true;

@@ -23,9 +23,11 @@ const char* kShowFragment = R"(#version 330 core
 uniform sampler2D uColour;
 uniform sampler2D uDepth;
 uniform ivec2 uOrigin;   // the picture's bottom-left pixel in the framebuffer
+uniform int uTop;        // the picture's height less one: the kept picture is stored top row first
 out vec4 fragColour;
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+    p.y = uTop - p.y;
     float z = texelFetch(uDepth, p, 0).r;
     if (z >= 1.0) discard;
     fragColour = texelFetch(uColour, p, 0);
@@ -122,6 +124,7 @@ bool KeptPicture::MakeProgram() {
     glUniform1i(glGetUniformLocation(id, "uDepth"), 1);
     rectLocation_ = glGetUniformLocation(id, "uRect");
     originLocation_ = glGetUniformLocation(id, "uOrigin");
+    topLocation_ = glGetUniformLocation(id, "uTop");
     glGenVertexArrays(1, &vao_);
     return true;
 }
@@ -135,14 +138,16 @@ bool KeptPicture::BeginDrawing(int width, int height) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glBindTexture(GL_TEXTURE_2D, depth_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        // The window's depth buffer is 24-bit with stencil: the same here, so that depths
+        // kept and put back compare equal where the frame's own would.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
+                     GL_UNSIGNED_INT_24_8, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
         if (!fbo_) glGenFramebuffers(1, &fbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
         width_ = width;
         height_ = height;
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -174,6 +179,7 @@ void KeptPicture::Show(const PictureRect& rect, int pictureX, int pictureY, GLen
     glUniform4f(rectLocation_, ndc(rect.x0, width_), ndc(rect.y0, height_), ndc(rect.x1, width_),
                 ndc(rect.y1, height_));
     glUniform2i(originLocation_, pictureX, pictureY);
+    glUniform1i(topLocation_, height_ - 1);
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, depth_);

@@ -1,5 +1,6 @@
 // The kept picture of a still run (see RenderDevice::BeginStillRun): the colour and depth the
-// run's draws left in a target of the picture's size, and the program that puts them back
+// run's draws left in a target of the picture's size (drawn with the origin at the top, so
+// stored top row first as the window's own picture is), and the program that puts them back
 // into the frame over the part of the picture the run covers, depth tested as the draws
 // themselves would have been. Needs a current GL 3.3 core context.
 #pragma once
@@ -46,7 +47,7 @@ public:
 private:
     bool MakeProgram();
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0, program_ = 0, vao_ = 0;
-    GLint rectLocation_ = -1, originLocation_ = -1;
+    GLint rectLocation_ = -1, originLocation_ = -1, topLocation_ = -1;
     int width_ = 0, height_ = 0;
 };
 

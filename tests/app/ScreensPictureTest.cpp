@@ -97,11 +97,17 @@ TEST(ScreensPicture, KeptGlassCellsLookAsDrawnAndFollowTheGlass) {
         ASSERT_GT(differing, 500u) << "the five cells taken out show";
 
         const auto before = screens.Device().Stats().counts;
+        std::vector<uint32_t> drawn;  // the first frame of a glass, drawn cell by cell
+        int last = -1;
         for (int gone : {0, 0, 0, 5, 5, 5, 0}) {
             const std::vector<uint32_t> picture = draw(false, gone);
             const int largest = LargestChannelDifference(picture, gone ? fewer : full, where, differing);
             EXPECT_LE(largest, 2) << c.name << ", " << gone << " cells out: " << differing
                                   << " pixels differ, at " << where % 800 << "," << where / 800;
+            // Put back, the cells are the very pixels they were when drawn.
+            if (gone != last) drawn = picture;
+            else EXPECT_TRUE(picture == drawn) << c.name << ", " << gone << " cells out";
+            last = gone;
         }
         const auto after = screens.Device().Stats().counts;
         // Kept on the second frame of each glass, shown on the third.
