@@ -1,7 +1,10 @@
 // CPU per frame of every screen on the built game folder with the real GL device, uncapped
 // (no vsync, no pacing), counted over all the process's threads: the renderer's threads work
 // for the game too. Also where the fragments go: per screen, the fragments drawn per pixel
-// of the picture, split by kind of draw (printed once per screen before its timing).
+// of the picture, split by kind of draw, with the time each kind's draws took when each waits
+// for its count (printed once per screen before its timing, a mean of five steady frames; with
+// LP_NUM_THREADS=0 the rasteriser runs on the drawing thread, so that time is the kind's
+// whole cost and its nanoseconds a fragment the layer's price).
 //
 //   DISPLAY=:N [LUMORA_BENCH_GAME=folder] [LUMORA_BENCH_SIZE=1440x1080]
 //       build/bench/app/screens_bench [--benchmark_filter=...]
@@ -29,22 +32,31 @@ void PrintFragments(const ScreenCase& c) {
     printed[c.name] = true;
     GlRenderDevice& dev = g_screens->Device();
     g_screens->SetUp(c, 12.5f);
+    // Steady frames: from the third alike on, the glass's cells are put back as kept. The
+    // first frame counted is left out, for the renderer makes its counting shaders then.
+    for (int i = 0; i < 2; ++i) g_screens->Render(), g_screens->Window().Swap();
     dev.CountFragments(true);
-    g_screens->Render();
+    g_screens->Render(), g_screens->Window().Swap();
+    dev.CountFragments(true);
+    constexpr int kFrames = 5;
+    for (int i = 0; i < kFrames; ++i) g_screens->Render(), g_screens->Window().Swap();
     auto tallies = dev.Stats().fragments;
     dev.CountFragments(false);
+    for (auto& t : tallies) t.fragments /= kFrames, t.draws /= kFrames, t.seconds /= kFrames;
     const double pixels = static_cast<double>(g_width) * g_height;
     double total = 0;
     for (const auto& t : tallies) total += static_cast<double>(t.fragments);
     std::printf("%s: %.2f fragments per pixel\n", c.name.c_str(), total / pixels);
-    static const char* kLayouts[] = {"3D quad", "mesh", "sprite"};
+    static const char* kLayouts[] = {"3D quad", "mesh", "sprite", "kept"};
     for (const auto& t : tallies) {
         uint32_t w = 0, h = 0;
         dev.GetTextureSize(t.texture, w, h);
-        std::printf("  %-7s texture %3u (%4ux%-4u) %s%s%s: %4llu draws, %.3f per pixel\n", kLayouts[t.layout],
-                    t.texture, w, h, t.blend ? "blended" : "opaque",
+        const double ms = t.seconds * 1e3;
+        std::printf("  %-7s texture %3u (%4ux%-4u) %s%s%s: %4llu draws, %.3f per pixel, %.2f ms, %.1f ns a fragment\n",
+                    kLayouts[t.layout], t.texture, w, h, t.blend ? "blended" : "opaque",
                     t.mipFilter == MipLinear ? ", trilinear" : "", t.minFilter == TexLinear ? ", linear" : ", point",
-                    static_cast<unsigned long long>(t.draws), static_cast<double>(t.fragments) / pixels);
+                    static_cast<unsigned long long>(t.draws), static_cast<double>(t.fragments) / pixels, ms,
+                    t.fragments ? ms * 1e6 / static_cast<double>(t.fragments) : 0.0);
     }
 }
 
@@ -70,6 +82,40 @@ void BM_Screen(benchmark::State& state, ScreenCase c) {
         static_cast<double>(dev.Stats().counts.draws - draws) / static_cast<double>(state.iterations()));
 }
 
+// The least a frame can cost here: the picture cleared and shown (pictures 0), or also
+// covered once by the still background, one opaque picture drawn point for point (1).
+void BM_Floor(benchmark::State& state, int pictures) {
+    if (!g_screens) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    GlRenderDevice& dev = g_screens->Device();
+    const TextureHandle back = pictures ? dev.CreateTextureFromFile("Graphics\\back_static01.bmp", 1) : 0;
+    if (pictures && !back) {
+        state.SkipWithError("no still background");
+        return;
+    }
+    const float w = static_cast<float>(g_width) - 0.5f, h = static_cast<float>(g_height) - 0.5f;
+    const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                  {w, h, 0, 1, 0xFFFFFFFF, 0, 1, 1}, {-0.5f, h, 0, 1, 0xFFFFFFFF, 0, 0, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    dev.ResetState();
+    for (auto _ : state) {
+        dev.BeginScene();
+        dev.Clear();
+        if (pictures) {
+            dev.SetRenderState(RenderState::ZEnable, 0);
+            dev.SetTexture(back);
+            dev.DrawIndexedPrimitive(VertexLayout::Screen, quad, 4, indices, 6);
+        }
+        dev.EndScene();
+        g_screens->Window().Swap();
+        glFinish();
+    }
+    dev.ResetState();
+    if (back) dev.ReleaseTexture(back);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +131,13 @@ int main(int argc, char** argv) {
     else std::fprintf(stderr, "%s\n", error.c_str());
     for (const ScreenCase& c : AllScreens())
         benchmark::RegisterBenchmark(c.name.c_str(), BM_Screen, c)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->MinTime(2.0);
+    for (int pictures : {0, 1})
+        benchmark::RegisterBenchmark(pictures ? "floor: one still picture" : "floor: cleared and shown", BM_Floor,
+                                     pictures)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()
             ->UseRealTime()

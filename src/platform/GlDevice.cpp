@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -145,6 +146,8 @@ struct GlRenderDevice::Impl {
     // Sets what a draw of this layout from these buffers needs, then draws.
     void Draw(const DeviceState& s, int layout, const BufferPair& from, GLintptr vertexOffset,
               GLintptr indexOffset, uint32_t indexCount);
+    // Ends the fragment count of the draw begun at start and adds it to its kind's tally.
+    void Tally(const DeviceState& s, int layout, std::chrono::steady_clock::time_point start);
     void StreamDraw(const DeviceState& s, int layout, const void* vertices, uint32_t vertexCount,
                     const uint16_t* indices, uint32_t indexCount);
     void QueueScreen(const ScreenVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
@@ -327,6 +330,7 @@ void GlRenderDevice::Impl::UploadUniforms(const DeviceState& s, int layout) {
 
 void GlRenderDevice::Impl::Draw(const DeviceState& s, int layout, const BufferPair& from,
                                 GLintptr vertexOffset, GLintptr indexOffset, uint32_t indexCount) {
+    const auto start = countingFragments ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     if (reference) ForgetApplied();  // every draw sends the whole state
     ApplyState(s, layout, from.vao[layout]);
     UploadUniforms(s, layout);
@@ -336,7 +340,11 @@ void GlRenderDevice::Impl::Draw(const DeviceState& s, int layout, const BufferPa
                              static_cast<GLint>(vertexOffset / Stride(layout)));
     ++counts.draws;
     if (current == &general) ++counts.generalDraws;
-    if (countingFragments) {
+    if (countingFragments) Tally(s, layout, start);
+}
+
+void GlRenderDevice::Impl::Tally(const DeviceState& s, int layout, std::chrono::steady_clock::time_point start) {
+    {
         glEndQuery(GL_SAMPLES_PASSED);
         GLuint64 n = 0;
         glGetQueryObjectui64v(fragmentQuery, GL_QUERY_RESULT, &n);
@@ -354,6 +362,7 @@ void GlRenderDevice::Impl::Draw(const DeviceState& s, int layout, const BufferPa
         if (it == tallies.end()) it = tallies.insert(tallies.end(), t);
         ++it->draws;
         it->fragments += n;
+        it->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 }
 
@@ -535,7 +544,10 @@ void GlRenderDevice::Impl::EndRun() {
         static const GLenum funcs[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
         const uint32_t f = s.Get(RenderState::ZFunc);
+        const auto start = countingFragments ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+        if (countingFragments) glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery);
         run.picture.Show(run.rect, viewX, viewY, f < 9 ? funcs[f] : GL_LEQUAL, true);
+        if (countingFragments) Tally(s, 3, start);
         glBindSampler(0, sampler);
         ForgetApplied();
         ++counts.stillRunsShown;

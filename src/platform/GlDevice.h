@@ -41,13 +41,16 @@ public:
         uint64_t stillRunsKept = 0;      // still runs drawn into a kept picture
         uint64_t stillRunsShown = 0;     // still runs put back from their kept picture
     };
-    // Fragments drawn by one kind of draw.
+    // Fragments drawn by one kind of draw, and the time its draws took from the state sent to
+    // the fragments counted (each waits for its count, so with the software rasteriser on the
+    // drawing thread alone, LP_NUM_THREADS=0, that is the draws' whole work).
     struct FragmentTally {
-        int layout = 0;            // 0 scene quad, 1 mesh, 2 screen
+        int layout = 0;            // 0 scene quad, 1 mesh, 2 screen, 3 a still run put back
         TextureHandle texture = 0;
         bool blend = false;
         uint32_t minFilter = 0, mipFilter = 0;
         uint64_t draws = 0, fragments = 0;
+        double seconds = 0;
     };
     struct Statistics {
         // GL calls issued for state changes (to check that unchanged state costs nothing).
