@@ -52,8 +52,10 @@ void PrintFragments(const ScreenCase& c) {
         uint32_t w = 0, h = 0;
         dev.GetTextureSize(t.texture, w, h);
         const double ms = t.seconds * 1e3;
-        std::printf("  %-7s texture %3u (%4ux%-4u) %s%s%s: %4llu draws, %.3f per pixel, %.2f ms, %.1f ns a fragment\n",
-                    kLayouts[t.layout], t.texture, w, h, t.blend ? "blended" : "opaque",
+        std::string file = dev.TextureFile(t.texture);
+        file = file.substr(file.find_last_of('\\') + 1);
+        std::printf("  %-7s %-20s (%4ux%-4u) %s%s%s: %4llu draws, %.3f per pixel, %.2f ms, %.1f ns a fragment\n",
+                    kLayouts[t.layout], file.empty() ? "(no texture)" : file.c_str(), w, h, t.blend ? "blended" : "opaque",
                     t.mipFilter == MipLinear ? ", trilinear" : "", t.minFilter == TexLinear ? ", linear" : ", point",
                     static_cast<unsigned long long>(t.draws), static_cast<double>(t.fragments) / pixels, ms,
                     t.fragments ? ms * 1e6 / static_cast<double>(t.fragments) : 0.0);

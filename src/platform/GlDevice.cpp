@@ -710,6 +710,7 @@ TextureHandle GlRenderDevice::CreateTextureFromFile(const std::string& path, uin
     Texture t;
     if (!LoadTexture(ResolveGamePath(path), mipLevels, t)) return 0;
     TextureHandle h = d.nextTexture++;
+    t.file = path;
     d.textures[h] = std::move(t);
     // Put back the binding the state cache believes in.
     glBindTexture(GL_TEXTURE_2D, d.applied.texture);
@@ -720,6 +721,11 @@ void GlRenderDevice::GetTextureSize(TextureHandle texture, uint32_t& width, uint
     auto it = impl_->textures.find(texture);
     width = it == impl_->textures.end() ? 0 : it->second.width;
     height = it == impl_->textures.end() ? 0 : it->second.height;
+}
+
+std::string GlRenderDevice::TextureFile(TextureHandle texture) const {
+    auto it = impl_->textures.find(texture);
+    return it == impl_->textures.end() ? std::string() : it->second.file;
 }
 
 void GlRenderDevice::ReleaseTexture(TextureHandle texture) {

@@ -96,6 +96,8 @@ public:
     // Reads BMP, TGA or PNG through the game folder; mip levels are made by GL.
     TextureHandle CreateTextureFromFile(const std::string& path, uint32_t mipLevels) override;
     void GetTextureSize(TextureHandle texture, uint32_t& width, uint32_t& height) const override;
+    // The file a texture was read from, as the game named it ("" for none): for benchmarks.
+    std::string TextureFile(TextureHandle texture) const;
     void ReleaseTexture(TextureHandle texture) override;
 
 private:

@@ -16,6 +16,7 @@ struct Texture {
     GLuint id;
     uint32_t width, height;
     AlphaTiles alpha;
+    std::string file;  // as the game named it
 };
 
 // Reads the BMP, TGA or PNG file at file (a path the game folder has resolved) into a new
