@@ -525,11 +525,11 @@ void GlRenderDevice::Impl::EndRun() {
     const int viewX = picX, viewY = fbH - picY - picH;
     if (same && !run.kept) {
         // The second frame in a row with this run: keep its picture and depth from now on.
-        if (run.picture.BeginDrawing(picW, picH)) {
+        if (run.picture.BeginDrawing(picX, picY, picW, picH)) {
             ForgetApplied();
             // The window's picture is stored top row first, a texture's bottom row first:
-            // drawn with the origin at the top, the kept picture is stored as the window's is,
-            // and each triangle's edges fall on the very pixels they fall on in the window.
+            // drawn with the origin at the top and the picture where it lies in the window,
+            // each triangle's edges fall on the very pixels they fall on in the window.
             glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
             DrawRun(draws);
             glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
@@ -546,7 +546,7 @@ void GlRenderDevice::Impl::EndRun() {
         const uint32_t f = s.Get(RenderState::ZFunc);
         const auto start = countingFragments ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         if (countingFragments) glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery);
-        run.picture.Show(run.rect, viewX, viewY, f < 9 ? funcs[f] : GL_LEQUAL, true);
+        run.picture.Show(run.rect, picW, picH, fbH, f < 9 ? funcs[f] : GL_LEQUAL, true);
         if (countingFragments) Tally(s, 3, start);
         glBindSampler(0, sampler);
         ForgetApplied();

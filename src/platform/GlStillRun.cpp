@@ -22,11 +22,10 @@ void main() {
 const char* kShowFragment = R"(#version 330 core
 uniform sampler2D uColour;
 uniform sampler2D uDepth;
-uniform ivec2 uOrigin;   // the picture's bottom-left pixel in the framebuffer
-uniform int uTop;        // the picture's height less one: the kept picture is stored top row first
+uniform int uTop;        // the framebuffer's height less one: the kept rows run from its top
 out vec4 fragColour;
 void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+    ivec2 p = ivec2(gl_FragCoord.xy);
     p.y = uTop - p.y;
     float z = texelFetch(uDepth, p, 0).r;
     if (z >= 1.0) discard;
@@ -123,14 +122,14 @@ bool KeptPicture::MakeProgram() {
     glUniform1i(glGetUniformLocation(id, "uColour"), 0);
     glUniform1i(glGetUniformLocation(id, "uDepth"), 1);
     rectLocation_ = glGetUniformLocation(id, "uRect");
-    originLocation_ = glGetUniformLocation(id, "uOrigin");
     topLocation_ = glGetUniformLocation(id, "uTop");
     glGenVertexArrays(1, &vao_);
     return true;
 }
 
-bool KeptPicture::BeginDrawing(int width, int height) {
+bool KeptPicture::BeginDrawing(int left, int top, int pictureWidth, int pictureHeight) {
     if (!program_ && !MakeProgram()) return false;
+    const int width = left + pictureWidth, height = top + pictureHeight;
     if (!fbo_ || width != width_ || height != height_) {
         if (!colour_) glGenTextures(1, &colour_);
         if (!depth_) glGenTextures(1, &depth_);
@@ -158,7 +157,7 @@ bool KeptPicture::BeginDrawing(int width, int height) {
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     }
-    glViewport(0, 0, width, height);
+    glViewport(left, top, pictureWidth, pictureHeight);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
@@ -171,15 +170,14 @@ void KeptPicture::EndDrawing(int viewportX, int viewportY, int width, int height
     glViewport(viewportX, viewportY, width, height);
 }
 
-void KeptPicture::Show(const PictureRect& rect, int pictureX, int pictureY, GLenum func,
-                       bool writeDepth) {
+void KeptPicture::Show(const PictureRect& rect, int width, int height, int framebufferHeight,
+                       GLenum func, bool writeDepth) {
     if (!fbo_ || rect.Empty()) return;
     glUseProgram(program_);
     auto ndc = [](int v, int size) { return static_cast<float>(v) / static_cast<float>(size) * 2.0f - 1.0f; };
-    glUniform4f(rectLocation_, ndc(rect.x0, width_), ndc(rect.y0, height_), ndc(rect.x1, width_),
-                ndc(rect.y1, height_));
-    glUniform2i(originLocation_, pictureX, pictureY);
-    glUniform1i(topLocation_, height_ - 1);
+    glUniform4f(rectLocation_, ndc(rect.x0, width), ndc(rect.y0, height), ndc(rect.x1, width),
+                ndc(rect.y1, height));
+    glUniform1i(topLocation_, framebufferHeight - 1);
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, depth_);

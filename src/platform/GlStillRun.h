@@ -1,6 +1,8 @@
 // The kept picture of a still run (see RenderDevice::BeginStillRun): the colour and depth the
-// run's draws left in a target of the picture's size (drawn with the origin at the top, so
-// stored top row first as the window's own picture is), and the program that puts them back
+// run's draws left in a target that reaches from the framebuffer's top-left corner to the
+// picture's far corner, drawn with the origin at the top and the picture where it lies in the
+// window, so that the software rasteriser works on the very coordinates it has in the window
+// and the target's rows run as the window's are stored; and the program that puts them back
 // into the frame over the part of the picture the run covers, depth tested as the draws
 // themselves would have been. Needs a current GL 3.3 core context.
 #pragma once
@@ -30,24 +32,27 @@ PictureRect Union(const PictureRect& a, const PictureRect& b);
 class KeptPicture {
 public:
     ~KeptPicture();
-    // A target of width x height bound for drawing into, cleared to no colour and the far
-    // depth, with the viewport on all of it. False when GL refuses the target.
-    bool BeginDrawing(int width, int height);
+    // The target bound for drawing into, cleared to no colour and the far depth, with the
+    // viewport on the picture of width x height whose top-left pixel lies at (left, top) from
+    // the framebuffer's top-left; the caller draws with the clip origin at the top. False when
+    // GL refuses the target.
+    bool BeginDrawing(int left, int top, int width, int height);
     // The frame's framebuffer back, with its viewport on the picture at (x, y) from the
     // bottom-left of the framebuffer.
     void EndDrawing(int viewportX, int viewportY, int width, int height);
-    // Puts the kept colour and depth of rect back into the frame, where the kept depth is
-    // nearer than the far plane and passes the frame's depth test (func; depth written when
-    // writeDepth). pictureX, pictureY: where the picture's bottom-left lies in the framebuffer.
-    // Changes the program, vertex array, textures of units 0 and 1, sampler of unit 0 and
-    // depth, blend and cull state: the caller sends its own again.
-    void Show(const PictureRect& rect, int pictureX, int pictureY, GLenum func, bool writeDepth);
+    // Puts the kept colour and depth of rect (of the width x height picture) back into the
+    // frame, where the kept depth is nearer than the far plane and passes the frame's depth
+    // test (func; depth written when writeDepth). framebufferHeight: the window's, whose rows
+    // the target's follow. Changes the program, vertex array, textures of units 0 and 1,
+    // sampler of unit 0 and depth, blend and cull state: the caller sends its own again.
+    void Show(const PictureRect& rect, int width, int height, int framebufferHeight, GLenum func,
+              bool writeDepth);
     void Release();
 
 private:
     bool MakeProgram();
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0, program_ = 0, vao_ = 0;
-    GLint rectLocation_ = -1, originLocation_ = -1, topLocation_ = -1;
+    GLint rectLocation_ = -1, topLocation_ = -1;
     int width_ = 0, height_ = 0;
 };
 

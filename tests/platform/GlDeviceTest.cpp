@@ -559,7 +559,7 @@ TEST_F(GlDeviceTest, AStillRunComesBackWithItsPictureAndDepth) {
     MeshFile run = SquareMesh(-1, -1, 5, {1, 0, 0, 1});
     const MeshFile behind = SquareMesh(0, 0, 7, {0, 1, 0, 1}), before = SquareMesh(-1.5f, -1.5f, 4, {1, 1, 0, 1});
     TextureRegistry textures;
-    auto frame = [&]() {
+    auto draw = [&]() {
         dev_->Clear();
         EXPECT_EQ(dev_->BeginScene(), kOk);
         dev_->SetRenderState(RenderState::ZEnable, 0);
@@ -571,6 +571,9 @@ TEST_F(GlDeviceTest, AStillRunComesBackWithItsPictureAndDepth) {
         EXPECT_EQ(behind.Draw(*dev_, textures), kOk);
         EXPECT_EQ(before.Draw(*dev_, textures), kOk);
         dev_->EndScene();
+    };
+    auto frame = [&]() {
+        draw();
         Read();
         return pixels_;
     };
@@ -592,4 +595,23 @@ TEST_F(GlDeviceTest, AStillRunComesBackWithItsPictureAndDepth) {
     EXPECT_EQ(At(W / 2 + 100, H / 2 - 60), 0x00FF00u);
     EXPECT_EQ(At(W / 2 + 386, H / 2), 0xFF0000u);
     EXPECT_EQ(dev_->Stats().counts.stillRunsShown - counts.stillRunsShown, 3u);
+
+    // A picture that does not fill the window, as in full screen: put back where it lies.
+    dev_->SetPicture(100, 40, 600, 450, W, H);
+    auto picture = [&]() {
+        draw();
+        std::vector<uint32_t> p;
+        int w = 0, h = 0;
+        EXPECT_TRUE(dev_->ReadPicture(p, w, h));
+        EXPECT_EQ(w * h, 600 * 450);
+        return p;
+    };
+    const auto placed = dev_->Stats().counts;
+    const std::vector<uint32_t> direct = picture();
+    EXPECT_GT(std::count_if(direct.begin(), direct.end(), [](uint32_t c) { return (c & 0xFFFFFF) == 0xFF0000u; }),
+              5000)
+        << "the red square shows";
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(picture() == direct) << "frame " << i + 2 << " in the smaller picture";
+    EXPECT_EQ(dev_->Stats().counts.stillRunsKept - placed.stillRunsKept, 1u);
+    EXPECT_EQ(dev_->Stats().counts.stillRunsShown - placed.stillRunsShown, 2u);
 }
