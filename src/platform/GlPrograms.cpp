@@ -196,14 +196,13 @@ std::string VariantDefines(uint32_t key, bool depthRemap) {
            "\n#define DEPTH_REMAP " + (depthRemap ? "true" : "false") + "\n";
 }
 
-// Compiles and links one program with its uniforms looked up; false if GL refuses it.
-bool Link(const std::string& defines, Program& out) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
+GLuint LinkShaders(const std::string& defines, const char* vertexSource, const char* fragmentSource) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertexSource);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragmentSource);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
-        return false;
+        return 0;
     }
     GLuint id = glCreateProgram();
     glAttachShader(id, vs);
@@ -215,8 +214,15 @@ bool Link(const std::string& defines, Program& out) {
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
         glDeleteProgram(id);
-        return false;
+        return 0;
     }
+    return id;
+}
+
+// Compiles and links one program with its uniforms looked up; false if GL refuses it.
+bool Link(const std::string& defines, Program& out) {
+    const GLuint id = LinkShaders(defines, kVertexShader, kFragmentShader);
+    if (!id) return false;
     out.id = id;
     for (int u = 0; u < kUniformCount; ++u) {
         out.uniforms[u] = UniformSlot{};

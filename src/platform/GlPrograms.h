@@ -55,6 +55,9 @@ uint32_t VariantKey(const DeviceState& s, int layout, bool textured);
 // The lines of "#define ..." that compile the variant of this key.
 std::string VariantDefines(uint32_t key, bool depthRemap);
 
+// Compiles the two shaders (GLSL 3.30 with the defines' lines before each source) and links
+// them into a program; 0 if GL refuses either, with its log on stderr.
+GLuint LinkShaders(const std::string& defines, const char* vertexSource, const char* fragmentSource);
 // Compiles and links one program with its uniforms looked up; false if GL refuses it.
 // defines: from VariantDefines, or "" for the general program.
 bool Link(const std::string& defines, Program& out);

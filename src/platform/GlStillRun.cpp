@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "platform/GlPrograms.h"
 
 namespace lumora::gl {
 
@@ -10,8 +11,8 @@ namespace {
 
 // The rectangle comes in as (x0, y0, x1, y1) in picture pixels and becomes a strip of two
 // triangles over exactly those pixels. A pixel's kept colour and depth are read where the
-// pixel lies in the picture; a pixel the run never drew (far depth) is left as it is.
-const char* kShowVertex = R"(#version 330 core
+// pixel lies in the window; a pixel the run never drew (far depth) is left as it is.
+const char* kShowVertex = R"(
 uniform vec4 uRect;      // x0, y0, x1, y1 in normalised device coordinates
 void main() {
     vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
@@ -19,7 +20,7 @@ void main() {
 }
 )";
 
-const char* kShowFragment = R"(#version 330 core
+const char* kShowFragment = R"(
 uniform sampler2D uColour;
 uniform sampler2D uDepth;
 uniform int uTop;        // the framebuffer's height less one: the kept rows run from its top
@@ -33,22 +34,6 @@ void main() {
     gl_FragDepth = z;
 }
 )";
-
-GLuint CompileShader(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "GL kept picture shader: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -98,25 +83,8 @@ void KeptPicture::Release() {
 }
 
 bool KeptPicture::MakeProgram() {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kShowVertex);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kShowFragment);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    GLuint id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(id);
-        return false;
-    }
+    const GLuint id = LinkShaders("", kShowVertex, kShowFragment);
+    if (!id) return false;
     program_ = id;
     glUseProgram(id);
     glUniform1i(glGetUniformLocation(id, "uColour"), 0);
