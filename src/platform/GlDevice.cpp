@@ -117,6 +117,7 @@ struct GlRenderDevice::Impl {
         bool recording = false;
         std::vector<RunDraw> draws, last;
         bool kept = false;  // picture holds what `last` draws
+        bool refused = false;  // GL would not make the target: runs go out as they come
         PictureRect rect;   // where in the picture `last` draws
         KeptPicture picture;
         std::unordered_map<uint64_t, std::array<float, 6>> bounds;  // per geometry key: lo, hi
@@ -225,7 +226,7 @@ void GlRenderDevice::SetPicture(int x, int y, int width, int height, int fbWidth
 void GlRenderDevice::BeginStillRun() {
     Impl& d = *impl_;
     // Without clip control the kept picture would not come out pixel for pixel the same.
-    if (!d.program || d.reference || d.run.recording || !d.clipControl) return;
+    if (!d.program || d.reference || d.run.recording || !d.clipControl || d.run.refused) return;
     d.Flush();
     d.run.recording = true;
     d.run.draws.clear();
@@ -525,7 +526,10 @@ void GlRenderDevice::Impl::EndRun() {
     const int viewX = picX, viewY = fbH - picY - picH;
     if (same && !run.kept) {
         // The second frame in a row with this run: keep its picture and depth from now on.
-        if (run.picture.BeginDrawing(picX, picY, picW, picH)) {
+        if (!run.picture.BeginDrawing(picX, picY, picW, picH)) {
+            run.refused = true;  // not asked again every frame
+            ForgetApplied();      // making the target bound textures of its own
+        } else {
             ForgetApplied();
             // The window's picture is stored top row first, a texture's bottom row first:
             // drawn with the origin at the top and the picture where it lies in the window,
@@ -541,12 +545,9 @@ void GlRenderDevice::Impl::EndRun() {
     }
     if (same && run.kept) {
         const DeviceState& s = draws.front().state;
-        static const GLenum funcs[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                                       GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-        const uint32_t f = s.Get(RenderState::ZFunc);
         const auto start = countingFragments ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         if (countingFragments) glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery);
-        run.picture.Show(run.rect, picW, picH, fbH, f < 9 ? funcs[f] : GL_LEQUAL, true);
+        run.picture.Show(run.rect, picW, picH, fbH, CompareToGl(s.Get(RenderState::ZFunc)), true);
         if (countingFragments) Tally(s, 3, start);
         glBindSampler(0, sampler);
         ForgetApplied();

@@ -20,12 +20,6 @@ GLenum BlendToGl(uint32_t f) {
     }
 }
 
-GLenum CompareToGl(uint32_t f) {
-    static const GLenum table[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return f < 9 ? table[f] : GL_LEQUAL;
-}
-
 void Enable(AppliedState& applied, uint64_t& stateChanges, GLenum cap, bool on, bool& current) {
     if (applied.valid && current == on) return;
     current = on;
@@ -34,6 +28,12 @@ void Enable(AppliedState& applied, uint64_t& stateChanges, GLenum cap, bool on, 
 }
 
 }  // namespace
+
+GLenum CompareToGl(uint32_t f) {
+    static const GLenum table[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f < 9 ? table[f] : GL_LEQUAL;
+}
 
 void ApplyRenderStates(const DeviceState& s, AppliedState& applied, uint64_t& stateChanges) {
     bool zOn = s.Get(RenderState::ZEnable) != 0;

@@ -23,6 +23,8 @@ struct AppliedState {
     GLuint vao = 0;
 };
 
+// The GL depth function of a Direct3D-style compare value (less-or-equal when unknown).
+GLenum CompareToGl(uint32_t compare);
 void ApplyRenderStates(const DeviceState& s, AppliedState& applied, uint64_t& stateChanges);
 void ApplySamplerStates(const DeviceState& s, GLuint sampler, AppliedState& applied,
                         uint64_t& stateChanges);
