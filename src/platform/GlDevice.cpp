@@ -345,26 +345,24 @@ void GlRenderDevice::Impl::Draw(const DeviceState& s, int layout, const BufferPa
 }
 
 void GlRenderDevice::Impl::Tally(const DeviceState& s, int layout, std::chrono::steady_clock::time_point start) {
-    {
-        glEndQuery(GL_SAMPLES_PASSED);
-        GLuint64 n = 0;
-        glGetQueryObjectui64v(fragmentQuery, GL_QUERY_RESULT, &n);
-        FragmentTally t;
-        t.layout = layout;
-        t.texture = s.texture;
-        t.blend = s.Get(RenderState::AlphaBlendEnable) != 0;
-        t.minFilter = s.Get(TextureStageState::MinFilter);
-        t.mipFilter = s.Get(TextureStageState::MipFilter);
-        auto same = [&](const FragmentTally& o) {
-            return o.layout == t.layout && o.texture == t.texture && o.blend == t.blend &&
-                   o.minFilter == t.minFilter && o.mipFilter == t.mipFilter;
-        };
-        auto it = std::find_if(tallies.begin(), tallies.end(), same);
-        if (it == tallies.end()) it = tallies.insert(tallies.end(), t);
-        ++it->draws;
-        it->fragments += n;
-        it->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(fragmentQuery, GL_QUERY_RESULT, &n);
+    FragmentTally t;
+    t.layout = layout;
+    t.texture = s.texture;
+    t.blend = s.Get(RenderState::AlphaBlendEnable) != 0;
+    t.minFilter = s.Get(TextureStageState::MinFilter);
+    t.mipFilter = s.Get(TextureStageState::MipFilter);
+    auto same = [&](const FragmentTally& o) {
+        return o.layout == t.layout && o.texture == t.texture && o.blend == t.blend &&
+               o.minFilter == t.minFilter && o.mipFilter == t.mipFilter;
+    };
+    auto it = std::find_if(tallies.begin(), tallies.end(), same);
+    if (it == tallies.end()) it = tallies.insert(tallies.end(), t);
+    ++it->draws;
+    it->fragments += n;
+    it->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void GlRenderDevice::Impl::StreamDraw(const DeviceState& s, int layout, const void* vertices,
