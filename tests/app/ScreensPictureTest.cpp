@@ -110,7 +110,7 @@ TEST(ScreensPicture, KeptGlassCellsLookAsDrawnAndFollowTheGlass) {
             last = gone;
         }
         const auto after = screens.Device().Stats().counts;
-        // Kept on the second frame of each glass, shown on the third.
+        // Kept and put back on the second frame of each glass, put back again on the third.
         EXPECT_EQ(after.stillRunsKept - before.stillRunsKept, 2u) << c.name;
         EXPECT_EQ(after.stillRunsShown - before.stillRunsShown, 4u) << c.name;
     }
