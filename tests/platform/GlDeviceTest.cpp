@@ -32,6 +32,32 @@ protected:
 
 };
 
+// A square mesh of one material from (x0, y0) to (x0 + 2, y0 + 2) at depth z, facing the camera.
+MeshFile SquareMesh(float x0, float y0, float z, const Material& material) {
+    MeshFile file;
+    Mesh m;
+    m.vertices = {{x0, y0, z, 0, 0, -1, 0, 0}, {x0, y0 + 2, z, 0, 0, -1, 0, 0},
+                  {x0 + 2, y0 + 2, z, 0, 0, -1, 0, 0}, {x0 + 2, y0, z, 0, 0, -1, 0, 0}};
+    m.indices = {0, 1, 2, 0, 2, 3};
+    MeshMaterial mat;
+    mat.material = material;
+    m.materials = {mat};
+    m.subsets = {{0, 0, 6}};
+    file.meshes = {m};
+    MeshFrame root;
+    root.meshes = {0};
+    file.frames = {root};
+    return file;
+}
+
+// An opaque square lit by the ambient light alone in colour.
+MeshFile OpaqueSquare(float x0, float y0, float z, ColorValue colour) {
+    Material m;
+    m.ambient = colour;
+    m.diffuse = {0, 0, 0, 1};
+    return SquareMesh(x0, y0, z, m);
+}
+
 }  // namespace
 
 TEST_F(GlDeviceTest, ScreenQuadsLandOnDirect3DPixelCentres) {
@@ -92,19 +118,9 @@ TEST_F(GlDeviceTest, TranslucentMaterialBlendsOverWhatIsBehind) {
     dev_->SetRenderState(RenderState::Ambient, 0xFFFFFFFF);
     dev_->LightEnable(false);
 
-    MeshFile file;
-    Mesh m;
-    m.vertices = {{-1, -1, 5, 0, 0, -1, 0, 0}, {-1, 1, 5, 0, 0, -1, 0, 0},
-                  {1, 1, 5, 0, 0, -1, 0, 0},   {1, -1, 5, 0, 0, -1, 0, 0}};
-    m.indices = {0, 1, 2, 0, 2, 3};
-    MeshMaterial glass;
-    glass.material.diffuse = glass.material.ambient = {0, 0, 1, 0.5f};
-    m.materials = {glass};
-    m.subsets = {{0, 0, 6}};
-    file.meshes = {m};
-    MeshFrame root;
-    root.meshes = {0};
-    file.frames = {root};
+    Material glass;
+    glass.diffuse = glass.ambient = {0, 0, 1, 0.5f};
+    const MeshFile file = SquareMesh(-1, -1, 5, glass);
     TextureRegistry textures;
     ASSERT_EQ(file.Draw(*dev_, textures), kOk);
     Read();
@@ -526,29 +542,6 @@ TEST_F(GlDeviceTest, EachStateDrawsWithAProgramOfItsOwn) {
     }
 }
 
-namespace {
-
-// A square mesh of one opaque colour (ambient lit) from (x0, y0) to (x0 + 2, y0 + 2) at depth z.
-MeshFile SquareMesh(float x0, float y0, float z, ColorValue colour) {
-    MeshFile file;
-    Mesh m;
-    m.vertices = {{x0, y0, z, 0, 0, -1, 0, 0}, {x0, y0 + 2, z, 0, 0, -1, 0, 0},
-                  {x0 + 2, y0 + 2, z, 0, 0, -1, 0, 0}, {x0 + 2, y0, z, 0, 0, -1, 0, 0}};
-    m.indices = {0, 1, 2, 0, 2, 3};
-    MeshMaterial mat;
-    mat.material.ambient = colour;
-    mat.material.diffuse = {0, 0, 0, 1};
-    m.materials = {mat};
-    m.subsets = {{0, 0, 6}};
-    file.meshes = {m};
-    MeshFrame root;
-    root.meshes = {0};
-    file.frames = {root};
-    return file;
-}
-
-}  // namespace
-
 // A still run's picture and depth come back as drawn: the background around it stays, a square
 // drawn later behind it stays hidden and one in front shows, frame after frame; a changed run
 // is drawn afresh.
@@ -556,8 +549,8 @@ TEST_F(GlDeviceTest, AStillRunComesBackWithItsPictureAndDepth) {
     GameCamera();
     dev_->SetRenderState(RenderState::Lighting, 1);
     dev_->SetRenderState(RenderState::Ambient, 0xFFFFFFFF);
-    MeshFile run = SquareMesh(-1, -1, 5, {1, 0, 0, 1});
-    const MeshFile behind = SquareMesh(0, 0, 7, {0, 1, 0, 1}), before = SquareMesh(-1.5f, -1.5f, 4, {1, 1, 0, 1});
+    MeshFile run = OpaqueSquare(-1, -1, 5, {1, 0, 0, 1});
+    const MeshFile behind = OpaqueSquare(0, 0, 7, {0, 1, 0, 1}), before = OpaqueSquare(-1.5f, -1.5f, 4, {1, 1, 0, 1});
     TextureRegistry textures;
     auto draw = [&]() {
         dev_->Clear();
