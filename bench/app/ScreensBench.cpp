@@ -85,8 +85,10 @@ void BM_Screen(benchmark::State& state, ScreenCase c) {
 }
 
 // The least a frame can cost here: the picture cleared and shown (pictures 0), or also
-// covered once by the still background, one opaque picture drawn point for point (1).
-void BM_Floor(benchmark::State& state, int pictures) {
+// covered once by the still background, one opaque picture drawn point for point (1). With
+// blended, that picture goes over itself that many times at half strength, as a menu's
+// sprites go over what lies under them.
+void BM_Floor(benchmark::State& state, int pictures, bool blended, bool smooth) {
     if (!g_screens) {
         state.SkipWithError("no GL window");
         return;
@@ -98,8 +100,9 @@ void BM_Floor(benchmark::State& state, int pictures) {
         return;
     }
     const float w = static_cast<float>(g_width) - 0.5f, h = static_cast<float>(g_height) - 0.5f;
-    const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                                  {w, h, 0, 1, 0xFFFFFFFF, 0, 1, 1}, {-0.5f, h, 0, 1, 0xFFFFFFFF, 0, 0, 1}};
+    const uint32_t colour = blended ? 0x80FFFFFF : 0xFFFFFFFF;
+    const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, colour, 0, 0, 0}, {w, -0.5f, 0, 1, colour, 0, 1, 0},
+                                  {w, h, 0, 1, colour, 0, 1, 1}, {-0.5f, h, 0, 1, colour, 0, 0, 1}};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     dev.ResetState();
     for (auto _ : state) {
@@ -107,8 +110,15 @@ void BM_Floor(benchmark::State& state, int pictures) {
         dev.Clear();
         if (pictures) {
             dev.SetRenderState(RenderState::ZEnable, 0);
+            dev.SetRenderState(RenderState::AlphaBlendEnable, blended ? 1 : 0);
+            dev.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+            dev.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+            dev.SetTextureStageState(TextureStageState::MinFilter, smooth ? TexLinear : TexPoint);
+            dev.SetTextureStageState(TextureStageState::MagFilter, smooth ? TexLinear : TexPoint);
+            dev.SetTextureStageState(TextureStageState::AddressU, AddressClamp);
+            dev.SetTextureStageState(TextureStageState::AddressV, AddressClamp);
             dev.SetTexture(back);
-            dev.DrawIndexedPrimitive(VertexLayout::Screen, quad, 4, indices, 6);
+            for (int p = 0; p < pictures; ++p) dev.DrawIndexedPrimitive(VertexLayout::Screen, quad, 4, indices, 6);
         }
         dev.EndScene();
         g_screens->Window().Swap();
@@ -137,9 +147,18 @@ int main(int argc, char** argv) {
             ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->MinTime(2.0);
-    for (int pictures : {0, 1})
-        benchmark::RegisterBenchmark(pictures ? "floor: one still picture" : "floor: cleared and shown", BM_Floor,
-                                     pictures)
+    const struct {
+        const char* name;
+        int pictures;
+        bool blended, smooth;
+    } floors[] = {{"floor: cleared and shown", 0, false, false},
+                  {"floor: one still picture", 1, false, false},
+                  {"floor: one picture blended", 1, true, false},
+                  {"floor: five pictures blended", 5, true, false},
+                  {"floor: one picture blended, smoothed", 1, true, true},
+                  {"floor: five pictures blended, smoothed", 5, true, true}};
+    for (const auto& f : floors)
+        benchmark::RegisterBenchmark(f.name, BM_Floor, f.pictures, f.blended, f.smooth)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()
             ->UseRealTime()
