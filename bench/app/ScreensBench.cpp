@@ -87,7 +87,7 @@ void BM_Screen(benchmark::State& state, ScreenCase c) {
 // The least a frame can cost here: the picture cleared and shown (pictures 0), or also
 // covered once by the still background, one opaque picture drawn point for point (1). With
 // blended, that picture goes over itself that many times at half strength, as a menu's
-// sprites go over what lies under them.
+// sprites go over what lies under them; smooth samples it bilinear, as the sprites are.
 void BM_Floor(benchmark::State& state, int pictures, bool blended, bool smooth) {
     if (!g_screens) {
         state.SkipWithError("no GL window");
